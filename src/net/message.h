@@ -1,0 +1,39 @@
+#pragma once
+// Building messages for the wire.
+//
+// A message is a command word, "+", "+"-separated fields and the terminator byte 0xFF.
+// There is no escaping: only the last field of a message may contain "+".
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace pellamy::net {
+
+inline constexpr char kTerminator = '\xFF';
+
+// One field of a message: text or a decimal number.
+class Field {
+public:
+    Field(std::string_view text) : text_(text) {}
+    Field(const std::string& text) : text_(text) {}
+    Field(const char* text) : text_(text) {}
+    Field(int number) : text_(std::to_string(number)) {}
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// word + "+" + fields joined by "+" + 0xFF. An empty last field gives the trailing "+"
+// that many messages carry: compose("CMD_winner", {3, ""}) is "CMD_winner+3+" 0xFF.
+std::string compose(std::string_view word, std::initializer_list<Field> fields = {});
+
+// The same, from already joined payload text: word + "+" + payload + 0xFF.
+std::string composeRaw(std::string_view word, std::string_view payload);
+
+// Typed names and chat texts lose any 0xFF byte before they are sent, so a user cannot
+// end a message early and smuggle a second one behind it.
+std::string cleanText(std::string_view typed);
+
+} // namespace pellamy::net

@@ -1,0 +1,30 @@
+#pragma once
+// receivedlist: the first-in-first-out list of complete message lines that a queue
+// timer works off one line per tick.
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+namespace pellamy::net {
+
+class ReceiveQueue {
+public:
+    // The host's queue starts with one empty line, the client's with "receivedlist";
+    // neither has a "+", so the first tick drops it without effect.
+    explicit ReceiveQueue(std::string initialLine = {}) { lines_.push_back(std::move(initialLine)); }
+
+    void push(std::string line) { lines_.push_back(std::move(line)); }
+
+    // Removes and returns line 0. An empty queue reads as one empty line.
+    std::string take();
+
+    bool empty() const { return lines_.empty(); }
+    std::size_t size() const { return lines_.size(); }
+    void clear() { lines_.clear(); }
+
+private:
+    std::deque<std::string> lines_;
+};
+
+} // namespace pellamy::net

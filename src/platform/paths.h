@@ -1,0 +1,11 @@
+#pragma once
+// Where the program keeps its files (settings, tally): the folder of the executable when
+// it is writable, else the user's data folder. PELLAMY_HOME overrides both.
+
+#include <QString>
+
+namespace pellamy::platform::Paths {
+
+QString dataDir();
+
+} // namespace pellamy::platform::Paths

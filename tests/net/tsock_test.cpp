@@ -1,0 +1,384 @@
+#include "net/frame_reader.h"
+#include "net/message.h"
+#include "net/receive_queue.h"
+#include "net/socket_pump.h"
+#include "net/tsock.h"
+#include "support/event_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pellamy::net;
+using pellamy::test::settle;
+using pellamy::test::waitUntil;
+
+namespace {
+
+const char* kindName(SocketInfo kind) {
+    static const char* names[] = {"Lookup", "Connect", "Close",  "Listen",
+                                  "Receive", "Send",   "Accept", "Error"};
+    return names[static_cast<int>(kind)];
+}
+
+// Records the events of one socket as readable lines.
+struct Recorder {
+    std::vector<std::string> events;
+    std::string received;
+
+    void attach(TSock& sock, bool withReads = true) {
+        sock.OnInfo = [this](TSock*, SocketInfo kind, const std::string& msg) {
+            if (kind == SocketInfo::Error || kind == SocketInfo::Close ||
+                kind == SocketInfo::Connect || kind == SocketInfo::Accept)
+                events.push_back(std::string(kindName(kind)) + ": " + msg);
+        };
+        sock.OnDisconnect = [this](TSock*) { events.push_back("disconnect"); };
+        sock.OnConnect = [this](TSock*) { events.push_back("connect"); };
+        if (withReads)
+            sock.OnRead = [this](TSock* s, int count) {
+                EXPECT_EQ(static_cast<std::size_t>(count), s->pendingReceive());
+                received += s->Receive();
+            };
+    }
+    bool has(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+};
+
+// A listening TSock on an ephemeral loopback port that accepts every connection.
+struct Server {
+    TSock listener;
+    std::vector<TSock*> accepted;
+    Recorder acceptedEvents;
+
+    Server() {
+        listener.PortName = "0";
+        listener.OnAccept = [this](TSock* s) {
+            TSock* conn = nullptr;
+            if (s->Accept(conn)) {
+                acceptedEvents.attach(*conn);
+                accepted.push_back(conn);
+            }
+        };
+        listener.setListen(true);
+    }
+    std::string port() const { return std::to_string(listener.localPort()); }
+};
+
+std::unique_ptr<TSock> client(const std::string& port, Recorder& rec) {
+    auto sock = std::make_unique<TSock>();
+    sock->HostName = "127.0.0.1";
+    sock->PortName = port;
+    rec.attach(*sock);
+    return sock;
+}
+
+// A port on which nothing listens: bound, never listened on, so connects are refused.
+struct ClosedPort {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::string port;
+    ClosedPort() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = std::to_string(ntohs(a.sin_port));
+    }
+    ~ClosedPort() { ::close(fd); }
+};
+
+} // namespace
+
+TEST(TSock, BytesSentBeforeTheConnectCompletesArriveAfterIt) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    EXPECT_FALSE(sock->Open());
+    sock->Send("CMD_logininfo+1+1.0.2+Ann\xFF\xFF");
+    sock->Send("CMD_chat+1+hi|clRed\xFF");
+    EXPECT_FALSE(sock->connected());
+
+    const std::string expected = "CMD_logininfo+1+1.0.2+Ann\xFF\xFF"
+                                 "CMD_chat+1+hi|clRed\xFF";
+    ASSERT_TRUE(waitUntil([&] { return server.acceptedEvents.received.size() >= expected.size(); }));
+    EXPECT_EQ(server.acceptedEvents.received, expected);
+    EXPECT_TRUE(sock->connected());
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
+                                                    "connect"}));
+    ASSERT_EQ(server.accepted.size(), 1u);
+    EXPECT_EQ(server.accepted[0]->HostName, "127.0.0.1");
+    EXPECT_EQ(server.accepted[0]->PortName, "0");
+    EXPECT_TRUE(server.accepted[0]->connected());
+}
+
+TEST(TSock, ReceiveReturnsExactlyTheBytesInOrderAcrossReads) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    sock->Open();
+    std::string big;
+    for (int i = 0; i < 300000; ++i)
+        big += static_cast<char>('a' + i % 26);
+    sock->Send(big);
+    ASSERT_TRUE(waitUntil([&] { return server.acceptedEvents.received.size() == big.size(); }));
+    EXPECT_EQ(server.acceptedEvents.received, big);
+    EXPECT_EQ(sock->pendingSend(), 0u);
+}
+
+TEST(TSock, ARefusedConnectGivesOneErrorReportAndNothingElse) {
+    ClosedPort closed;
+    Recorder rec;
+    auto sock = client(closed.port, rec);
+    sock->Open();
+    ASSERT_TRUE(waitUntil([&] { return !rec.events.empty(); }));
+    settle(200);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"Error: Error #111 (ECONNREFUSED)"});
+    EXPECT_TRUE(sock->hasHandle());
+    EXPECT_FALSE(sock->connected());
+    EXPECT_FALSE(sock->Open()) << "Open on a socket with a handle only returns the flag";
+}
+
+TEST(TSock, AnOrderlyCloseGivesDisconnectThenSocketClosed) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    sock->Open();
+    ASSERT_TRUE(waitUntil([&] { return server.accepted.size() == 1 && sock->connected(); }));
+    server.accepted[0]->Close();
+    ASSERT_TRUE(waitUntil([&] { return rec.has("Close: Socket Closed"); }));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
+                                                    "connect", "disconnect",
+                                                    "Close: Socket Closed"}));
+    EXPECT_FALSE(sock->hasHandle());
+    EXPECT_EQ(server.acceptedEvents.events, std::vector<std::string>{"Close: Socket Closed"});
+}
+
+TEST(TSock, AResetConnectionReportsTheErrorAndIsThenClosed) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    sock->Open();
+    ASSERT_TRUE(waitUntil([&] { return server.accepted.size() == 1 && sock->connected(); }));
+    linger hard{1, 0};
+    ASSERT_EQ(setsockopt(server.accepted[0]->handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard),
+              0);
+    server.accepted[0]->Close(); // a zero linger sends a reset
+    ASSERT_TRUE(waitUntil([&] { return rec.has("Close: Socket Closed"); }));
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
+                                                    "connect", "Error: Error #104 (ECONNRESET)",
+                                                    "Close: Socket Closed"}));
+    EXPECT_FALSE(sock->hasHandle());
+}
+
+TEST(TSock, OpenOnAnOpenSocketChangesNothing) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    sock->Open();
+    int handle = sock->handle();
+    EXPECT_FALSE(sock->Open());
+    ASSERT_TRUE(waitUntil([&] { return sock->connected(); }));
+    EXPECT_TRUE(sock->Open());
+    EXPECT_EQ(sock->handle(), handle);
+    settle(50);
+    EXPECT_EQ(server.accepted.size(), 1u);
+}
+
+TEST(TSock, ListeningOnATakenPortFailsToBind) {
+    Server server;
+    TSock second;
+    second.PortName = server.port();
+    try {
+        second.setListen(true);
+        FAIL() << "bind should fail";
+    } catch (const ESockException& e) {
+        EXPECT_STREQ(e.what(), "Listen - Error Binding Socket");
+    }
+    EXPECT_FALSE(second.Listen());
+    EXPECT_FALSE(second.hasHandle());
+
+    std::vector<std::string> infos;
+    server.listener.OnInfo = [&](TSock*, SocketInfo, const std::string& m) { infos.push_back(m); };
+    server.listener.setListen(true);
+    EXPECT_EQ(infos, std::vector<std::string>{"Listening Already Running"});
+}
+
+TEST(TSock, OperationsOnTheWrongKindOfSocketRaise) {
+    Server server;
+    TSock closed;
+    struct Case {
+        const char* expected;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"Send - Socket Not Connected", [&] { closed.Send("x"); }},
+        {"Receive - Socket Not Connected", [&] { closed.Receive(); }},
+        {"Accept - Socket Not In Listening Mode",
+         [&] {
+             TSock* out = nullptr;
+             closed.Accept(out);
+         }},
+        {"Send - Cannot Send On A Listener Socket", [&] { server.listener.Send("x"); }},
+        {"Receive - Cannot Receive On A Listener Socket", [&] { server.listener.Receive(); }},
+        {"Port Lookup - Could Not Find Service Entry",
+         [&] {
+             TSock s;
+             s.HostName = "127.0.0.1";
+             s.PortName = "no-such-service-pellamy";
+             s.Open();
+         }},
+        {"Host Lookup - Could Not Find Host Entry",
+         [&] {
+             TSock s;
+             s.HostName = "1.2.3.4.5.6";
+             s.PortName = "7772";
+             s.Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception, expected " << c.expected;
+        } catch (const ESockException& e) {
+            EXPECT_STREQ(e.what(), c.expected);
+        }
+    }
+}
+
+TEST(TSock, AFailingInfoHandlerBecomesErrorHereExceptDuringClose) {
+    Server server;
+    TSock sock;
+    sock.HostName = "127.0.0.1";
+    sock.PortName = server.port();
+    sock.OnInfo = [](TSock*, SocketInfo, const std::string&) { throw std::runtime_error("boom"); };
+    try {
+        sock.Open(); // the port lookup report throws
+        FAIL();
+    } catch (const ESockException& e) {
+        EXPECT_STREQ(e.what(), "Error here");
+    }
+    EXPECT_NO_THROW(sock.Close());
+    EXPECT_NO_THROW(sock.Close()) << "closing a closed socket reports again, still swallowed";
+}
+
+TEST(TSockHostNames, DottedHostsAreNeverLookedUpAndNamesOnlyOnce) {
+    int lookups = 0;
+    TSock::clearHostCache();
+    TSock::setNameLookup([&](const std::string& name) -> std::optional<std::uint32_t> {
+        ++lookups;
+        if (name == "Tabletop.Example")
+            return 0x7F000001u;
+        return std::nullopt;
+    });
+    EXPECT_EQ(TSock::resolveHost("127.0.0.1"), 0x7F000001u);
+    EXPECT_EQ(TSock::resolveHost("10.1.2.3"), 0x0A010203u);
+    EXPECT_EQ(lookups, 0);
+
+    EXPECT_EQ(TSock::resolveHost("Tabletop.Example"), 0x7F000001u);
+    EXPECT_EQ(TSock::resolveHost("tabletop.example"), 0x7F000001u) << "cache ignores case";
+    EXPECT_EQ(lookups, 1);
+    EXPECT_THROW(TSock::resolveHost("nowhere.example"), ESockException);
+    EXPECT_THROW(TSock::resolveHost("nowhere.example"), ESockException);
+    EXPECT_EQ(lookups, 3) << "failures are not cached";
+
+    // A connect through a cached name reaches the right address.
+    Server server;
+    Recorder rec;
+    TSock sock;
+    sock.HostName = "TABLETOP.example";
+    sock.PortName = server.port();
+    rec.attach(sock);
+    sock.Open();
+    EXPECT_TRUE(waitUntil([&] { return sock.connected(); }));
+    EXPECT_EQ(lookups, 3);
+    TSock::setNameLookup(nullptr);
+    TSock::clearHostCache();
+}
+
+TEST(TSockHostNames, PortsAreNumbersOrServiceNames) {
+    EXPECT_EQ(TSock::resolvePort("7772"), 7772);
+    EXPECT_EQ(TSock::resolvePort("0"), 0);
+    EXPECT_EQ(TSock::resolvePort("http"), 80);
+    EXPECT_THROW(TSock::resolvePort("70000"), ESockException);
+    EXPECT_THROW(TSock::resolvePort(""), ESockException);
+}
+
+TEST(TSock, ErrorNamesAreSymbolic) {
+    EXPECT_EQ(TSock::errorName(111), "ECONNREFUSED");
+    EXPECT_EQ(TSock::errorName(104), "ECONNRESET");
+    EXPECT_EQ(TSock::errorName(99999), "UNKNOWN ERROR");
+}
+
+// The accumulator limit on a real connection: a peer that floods without a terminator is
+// cut off; one that keeps to messages is not.
+TEST(SocketPump, AFloodWithoutTerminatorClosesThatConnectionOnly) {
+    TSock listener;
+    listener.PortName = "0";
+    struct Conn {
+        TSock* sock;
+        FrameReader reader;
+    };
+    std::vector<std::unique_ptr<Conn>> conns;
+    ReceiveQueue queue;
+    queue.clear();
+    std::vector<std::string> closedTags;
+    listener.OnAccept = [&](TSock* s) {
+        TSock* sock = nullptr;
+        s->Accept(sock);
+        auto conn = std::make_unique<Conn>();
+        conn->sock = sock;
+        sock->Tag = static_cast<int>(conns.size()) + 1;
+        Conn* raw = conn.get();
+        sock->OnRead = [raw, &queue](TSock* t, int) { pumpSocket(*t, raw->reader, queue); };
+        sock->OnInfo = [&](TSock* t, SocketInfo, const std::string& m) {
+            if (m == "Socket Closed")
+                closedTags.push_back(std::to_string(t->Tag));
+        };
+        conns.push_back(std::move(conn));
+    };
+    listener.setListen(true);
+    std::string port = std::to_string(listener.localPort());
+
+    Recorder goodRec, badRec;
+    auto good = client(port, goodRec);
+    good->Open();
+    ASSERT_TRUE(waitUntil([&] { return conns.size() == 1; }));
+    auto bad = client(port, badRec);
+    bad->Open();
+    ASSERT_TRUE(waitUntil([&] { return conns.size() == 2; }));
+
+    bad->Send(std::string(FrameReader::kMaxPending + 4096, 'x'));
+    good->Send(compose("CMD_chat", {"1", "still here"}));
+    ASSERT_TRUE(waitUntil([&] { return badRec.has("Close: Socket Closed"); }));
+    ASSERT_TRUE(waitUntil([&] { return !queue.empty(); }));
+    EXPECT_EQ(closedTags, std::vector<std::string>{"2"});
+    EXPECT_EQ(queue.take(), "CMD_chat+1+still here");
+    EXPECT_TRUE(good->connected());
+}
+
+TEST(DrainTimer, TicksAtOnceWhenWokenAndSleepsWhenIdle) {
+    ReceiveQueue queue;
+    queue.clear();
+    std::vector<std::string> handled;
+    DrainTimer timer(
+        5, [&] { handled.push_back(queue.take()); }, [&] { return !queue.empty(); });
+    EXPECT_FALSE(timer.active());
+    queue.push("a");
+    queue.push("b");
+    queue.push("c");
+    timer.wake();
+    ASSERT_TRUE(waitUntil([&] { return handled.size() == 3; }));
+    EXPECT_EQ(handled, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(timer.active()) << "an empty queue lets the timer sleep";
+    settle(30);
+    EXPECT_EQ(handled.size(), 3u);
+}
