@@ -6,6 +6,7 @@ set_property(GLOBAL PROPERTY PELLAMY_CORE_TARGETS "")
 function(pellamy_core_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
     set_property(GLOBAL APPEND PROPERTY PELLAMY_CORE_TARGETS ${name})
 endfunction()
 
@@ -42,6 +43,7 @@ endfunction()
 # A GoogleTest program registered with ctest, run on Qt's offscreen platform.
 function(pellamy_test name)
     add_executable(${name} ${ARGN})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name}
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -12,7 +12,9 @@ class ReceiveQueue {
 public:
     // The host's queue starts with one empty line, the client's with "receivedlist";
     // neither has a "+", so the first tick drops it without effect.
-    explicit ReceiveQueue(std::string initialLine = {}) { lines_.push_back(std::move(initialLine)); }
+    explicit ReceiveQueue(std::string initialLine = {}) {
+        lines_.push_back(std::move(initialLine));
+    }
 
     void push(std::string line) { lines_.push_back(std::move(line)); }
 

@@ -16,8 +16,7 @@ bool pumpSocket(TSock& sock, FrameReader& reader, ReceiveQueue& queue) {
 
 DrainTimer::DrainTimer(int intervalMs, std::function<void()> tick, std::function<bool()> hasWork,
                        QObject* parent)
-    : QObject(parent), interval_(intervalMs), tick_(std::move(tick)),
-      hasWork_(std::move(hasWork)) {
+    : QObject(parent), interval_(intervalMs), tick_(std::move(tick)), hasWork_(std::move(hasWork)) {
     connect(&timer_, &QTimer::timeout, this, &DrainTimer::onTimeout);
 }
 

@@ -82,7 +82,9 @@ void TSock::setNameLookup(NameLookup lookup) {
     nameLookup() = lookup ? std::move(lookup) : NameLookup(platformLookup);
 }
 
-void TSock::clearHostCache() { hostCache().clear(); }
+void TSock::clearHostCache() {
+    hostCache().clear();
+}
 
 std::uint32_t TSock::resolveHost(const std::string& host) {
     if (!host.empty() && host[0] >= '0' && host[0] <= '9') {
@@ -229,8 +231,8 @@ bool TSock::Accept(TSock*& newSock) {
         throw ESockException("Accept - Socket Not In Listening Mode");
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
-                       SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd =
+        ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         report(SocketInfo::Accept, "Could Not Accept Connection");
         return false;

@@ -12,7 +12,9 @@ ErrorSink& sink() {
 }
 } // namespace
 
-ErrorSink setErrorSink(ErrorSink next) { return std::exchange(sink(), std::move(next)); }
+ErrorSink setErrorSink(ErrorSink next) {
+    return std::exchange(sink(), std::move(next));
+}
 
 void reportUnhandled(const std::string& text) {
     if (sink())

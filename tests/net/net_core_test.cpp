@@ -42,7 +42,9 @@ TEST(Compose, BuildsExactWireText) {
 }
 
 TEST(Compose, CleanTextRemovesOnlyTheTerminator) {
-    EXPECT_EQ(cleanText("Ann\xFF" "CMD_kickhim+1+2+\xFF"), "AnnCMD_kickhim+1+2+");
+    EXPECT_EQ(cleanText("Ann\xFF"
+                        "CMD_kickhim+1+2+\xFF"),
+              "AnnCMD_kickhim+1+2+");
     EXPECT_EQ(cleanText("caf\xE9 +x"), "caf\xE9 +x");
     EXPECT_EQ(cleanText(""), "");
 }
@@ -57,8 +59,10 @@ TEST(FrameReader, CutsTheStreamAtEveryTerminator) {
     const std::vector<Case> cases = {
         {"two messages in one read", {"CMD_a+1" + T + "CMD_b+2" + T}, {"CMD_a+1", "CMD_b+2"}, ""},
         {"one message over two reads", {"CMD_chat+1+he", "llo" + T}, {"CMD_chat+1+hello"}, ""},
-        {"doubled terminator gives one empty line", {"CMD_logininfo+1+1.0.2+Ann" + T + T},
-         {"CMD_logininfo+1+1.0.2+Ann", ""}, ""},
+        {"doubled terminator gives one empty line",
+         {"CMD_logininfo+1+1.0.2+Ann" + T + T},
+         {"CMD_logininfo+1+1.0.2+Ann", ""},
+         ""},
         {"tail waits for its terminator", {"CMD_a+" + T + "CMD_b+par"}, {"CMD_a+"}, "CMD_b+par"},
         {"terminator alone in a read", {"CMD_a+", T, T}, {"CMD_a+", ""}, ""},
         {"nothing", {""}, {}, ""},
@@ -87,8 +91,8 @@ TEST(FrameReader, GivesUpOnAnUnterminatedFlood) {
 
     // Complete messages in the same read as the flood are still delivered, in order.
     FrameReader second;
-    EXPECT_FALSE(second.feed("CMD_a+1" + T + std::string(FrameReader::kMaxPending + 1, 'z'),
-                             queue));
+    EXPECT_FALSE(
+        second.feed("CMD_a+1" + T + std::string(FrameReader::kMaxPending + 1, 'z'), queue));
     EXPECT_EQ(drain(queue), std::vector<std::string>{"CMD_a+1"});
 }
 
@@ -136,8 +140,8 @@ TEST(Dispatch, ComparesEveryWordExactlyAndInOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"chat:hi", "chat2:hi"}));
 
     calls.clear();
-    for (const char* ignored : {"CMD_full", "cmd_full+", "CMD_Full+", "CMD_ful+", "CMD_full +",
-                                "", "receivedlist", "CMD_unknown+1"})
+    for (const char* ignored : {"CMD_full", "cmd_full+", "CMD_Full+", "CMD_ful+", "CMD_full +", "",
+                                "receivedlist", "CMD_unknown+1"})
         EXPECT_FALSE(d.dispatch(ignored)) << ignored;
     EXPECT_TRUE(calls.empty());
 
@@ -191,9 +195,18 @@ TEST(PayloadReader, NumbersAreDecimalOrAConversionError) {
         int value;
     };
     const Case cases[] = {
-        {"0", true, 0},      {"07", true, 7},        {"12345", true, 12345}, {"-3", true, -3},
-        {"", false, 0},      {"x", false, 0},        {"1x", false, 0},       {" 1", false, 0},
-        {"1 ", false, 0},    {"-", false, 0},        {"+1", false, 0},       {"0x10", false, 0},
+        {"0", true, 0},
+        {"07", true, 7},
+        {"12345", true, 12345},
+        {"-3", true, -3},
+        {"", false, 0},
+        {"x", false, 0},
+        {"1x", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"-", false, 0},
+        {"+1", false, 0},
+        {"0x10", false, 0},
         {"99999999999", false, 0},
     };
     for (const Case& c : cases) {

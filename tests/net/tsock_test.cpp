@@ -23,8 +23,8 @@ using pellamy::test::waitUntil;
 namespace {
 
 const char* kindName(SocketInfo kind) {
-    static const char* names[] = {"Lookup", "Connect", "Close",  "Listen",
-                                  "Receive", "Send",   "Accept", "Error"};
+    static const char* names[] = {"Lookup",  "Connect", "Close",  "Listen",
+                                  "Receive", "Send",    "Accept", "Error"};
     return names[static_cast<int>(kind)];
 }
 
@@ -109,11 +109,12 @@ TEST(TSock, BytesSentBeforeTheConnectCompletesArriveAfterIt) {
 
     const std::string expected = "CMD_logininfo+1+1.0.2+Ann\xFF\xFF"
                                  "CMD_chat+1+hi|clRed\xFF";
-    ASSERT_TRUE(waitUntil([&] { return server.acceptedEvents.received.size() >= expected.size(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.acceptedEvents.received.size() >= expected.size(); }));
     EXPECT_EQ(server.acceptedEvents.received, expected);
     EXPECT_TRUE(sock->connected());
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
-                                                    "connect"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect"}));
     ASSERT_EQ(server.accepted.size(), 1u);
     EXPECT_EQ(server.accepted[0]->HostName, "127.0.0.1");
     EXPECT_EQ(server.accepted[0]->PortName, "0");
@@ -155,9 +156,9 @@ TEST(TSock, AnOrderlyCloseGivesDisconnectThenSocketClosed) {
     ASSERT_TRUE(waitUntil([&] { return server.accepted.size() == 1 && sock->connected(); }));
     server.accepted[0]->Close();
     ASSERT_TRUE(waitUntil([&] { return rec.has("Close: Socket Closed"); }));
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
-                                                    "connect", "disconnect",
-                                                    "Close: Socket Closed"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect",
+                                        "disconnect", "Close: Socket Closed"}));
     EXPECT_FALSE(sock->hasHandle());
     EXPECT_EQ(server.acceptedEvents.events, std::vector<std::string>{"Close: Socket Closed"});
 }
@@ -173,9 +174,9 @@ TEST(TSock, AResetConnectionReportsTheErrorAndIsThenClosed) {
               0);
     server.accepted[0]->Close(); // a zero linger sends a reset
     ASSERT_TRUE(waitUntil([&] { return rec.has("Close: Socket Closed"); }));
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"Connect: Non-Blocking Socket Connected",
-                                                    "connect", "Error: Error #104 (ECONNRESET)",
-                                                    "Close: Socket Closed"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect",
+                                        "Error: Error #104 (ECONNRESET)", "Close: Socket Closed"}));
     EXPECT_FALSE(sock->hasHandle());
 }
 
