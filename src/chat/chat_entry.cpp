@@ -1,0 +1,60 @@
+#include "chat/chat_entry.h"
+
+#include "chat/chat_rules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace pellamy::chat {
+
+ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
+    setObjectName("mychat");
+    setText(QString::fromUtf8(kEntryPrompt.data(), static_cast<qsizetype>(kEntryPrompt.size())));
+    QFont f;
+    f.setFamilies({"Arial", "Liberation Sans"});
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, QColor(0xF8, 0xF9, 0xEC)); // colour value 0xECF9F8
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+
+    paste_ = new QAction(tr("Paste"), this);
+    paste_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    paste_->setShortcutContext(Qt::WidgetShortcut);
+    connect(paste_, &QAction::triggered, this, &ChatEntry::pasteReplacing);
+}
+
+void ChatEntry::pasteReplacing() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data && data->hasText())
+        setText(data->text());
+}
+
+void ChatEntry::keyPressEvent(QKeyEvent* event) {
+    if (text() == QLatin1String(kEntryPrompt.data(), static_cast<qsizetype>(kEntryPrompt.size())))
+        clear();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit sendRequested();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        pasteReplacing();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void ChatEntry::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(paste_);
+    menu.exec(event->globalPos());
+}
+
+} // namespace pellamy::chat

@@ -1,0 +1,32 @@
+#pragma once
+// mychat: the one-line chat entry box. It shows a prompt until the first key press,
+// sends on Enter, and its "Paste" replaces the whole text.
+
+#include <QLineEdit>
+
+class QAction;
+
+namespace pellamy::chat {
+
+class ChatEntry : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ChatEntry(QWidget* parent = nullptr);
+
+    // Replaces the whole text with the clipboard's, when it holds text.
+    void pasteReplacing();
+    QAction* pasteAction() const { return paste_; }
+
+signals:
+    // Enter was pressed; the key itself is swallowed.
+    void sendRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QAction* paste_;
+};
+
+} // namespace pellamy::chat

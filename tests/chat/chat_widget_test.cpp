@@ -1,0 +1,160 @@
+#include "chat/chat_display.h"
+#include "chat/chat_entry.h"
+#include "chat/chat_rules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace pellamy::chat;
+
+namespace {
+
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display.resize(667, 175);
+        display.show();
+    }
+    int firstVisibleBlock() const { return display.cursorForPosition(QPoint(2, 2)).blockNumber(); }
+    void fill(int lines) {
+        for (int i = 0; i < lines; ++i)
+            display.addLine("Max chats: line " + std::to_string(i), kBlack);
+    }
+    // The format of the character at a position of a block.
+    QTextCharFormat formatAt(int block, int position) const {
+        QTextCursor c(display.document()->findBlockByNumber(block));
+        c.setPosition(c.block().position() + position + 1);
+        return c.charFormat();
+    }
+
+    ChatDisplay display;
+};
+
+} // namespace
+
+TEST_F(DisplayTest, FollowsTheNewestLineUnlessScrollingIsOff) {
+    fill(60);
+    QScrollBar* bar = display.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 3);
+    const int first = firstVisibleBlock();
+    ASSERT_GT(first, 0);
+    display.scrollOffAction()->trigger();
+    ASSERT_TRUE(display.scrollOff());
+    fill(40);
+    EXPECT_EQ(firstVisibleBlock(), first);
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    display.scrollOffAction()->trigger();
+    display.addLine("newest", kBlack);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(DisplayTest, ScrollOffKeepsTheCaretWhereItWas) {
+    fill(30);
+    display.scrollOffAction()->setChecked(true);
+    QTextCursor c(display.document());
+    c.setPosition(5);
+    display.setTextCursor(c);
+    fill(5);
+    EXPECT_EQ(display.textCursor().position(), 5);
+    EXPECT_FALSE(display.textCursor().hasSelection());
+}
+
+TEST_F(DisplayTest, ReceivedLinesShowTheirColourWithABoldHead) {
+    struct Case {
+        const char* payload;
+        QColor colour;
+    } cases[] = {
+        {"Max chats: hello|clBlue", QColor(0, 0, 255)},
+        {"Max chats: hello|$000080FF", QColor(0xFF, 0x80, 0)},
+        {"Max chats: no colour given", QColor(255, 0, 0)},
+        {"Max chats: x|y|clBlue", QColor(255, 0, 0)},
+    };
+    int block = 0;
+    for (const auto& c : cases) {
+        ReceivedLine line = chatrecieved(c.payload);
+        display.addLine(line.text, line.colour);
+        SCOPED_TRACE(c.payload);
+        QTextCharFormat head = formatAt(block, 0);
+        QTextCharFormat rest = formatAt(block, 12);
+        EXPECT_EQ(head.foreground().color(), c.colour);
+        EXPECT_EQ(rest.foreground().color(), c.colour);
+        EXPECT_EQ(head.fontWeight(), QFont::Bold);
+        EXPECT_EQ(rest.fontWeight(), QFont::Normal);
+        ++block;
+    }
+    EXPECT_EQ(display.document()->findBlockByNumber(0).text(), "Max chats: hello");
+    EXPECT_EQ(display.document()->findBlockByNumber(3).text(), "Max chats: x");
+}
+
+TEST_F(DisplayTest, ALineWithoutColonIsPlainAndAnEmptyLineStillCounts) {
+    display.addLine("plain text line", kBlue);
+    display.addLine("", kBlue);
+    display.addLine("after", kBlue);
+    EXPECT_EQ(formatAt(0, 0).fontWeight(), QFont::Normal);
+    EXPECT_EQ(display.document()->findBlockByNumber(1).text(), "");
+    EXPECT_EQ(display.document()->findBlockByNumber(2).text(), "after");
+}
+
+TEST_F(DisplayTest, ClickOnALinkSelectsAndReportsIt) {
+    display.addLine("Max chats: visit www.example.com. today", kBlack);
+    QTextCursor c(display.document());
+    c.setPosition(20); // inside "www.example.com"
+    QRect r = display.cursorRect(c);
+    QPoint onLink(r.x() + 3, r.center().y());
+    auto link = display.linkAt(onLink);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text, "www.example.com");
+
+    QSignalSpy spy(&display, &ChatDisplay::linkActivated);
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onLink);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "www.example.com");
+    EXPECT_EQ(display.textCursor().selectedText(), "www.example.com");
+
+    // Far right of the line, past its end, is no link.
+    EXPECT_FALSE(display.linkAt(QPoint(display.viewport()->width() - 5, r.center().y())));
+}
+
+TEST_F(DisplayTest, CopyPutsThePlainSelectionOnTheClipboard) {
+    display.addLine("Max chats: one", kBlue);
+    display.addLine("Ann chats: two", kBlue);
+    display.selectAll();
+    display.copyPlain();
+    EXPECT_EQ(QApplication::clipboard()->text(), "Max chats: one\nAnn chats: two\n");
+    display.setTextCursor(QTextCursor(display.document()));
+    display.copyPlain();
+    EXPECT_EQ(QApplication::clipboard()->text(), "");
+}
+
+TEST(Entry, PromptGoesAtTheFirstKeyAndEnterIsSwallowed) {
+    ChatEntry entry;
+    entry.show();
+    EXPECT_EQ(entry.text(), "<Enter Chat Here>");
+    QSignalSpy spy(&entry, &ChatEntry::sendRequested);
+    QTest::keyClicks(&entry, "hi");
+    EXPECT_EQ(entry.text(), "hi");
+    QTest::keyClick(&entry, Qt::Key_Return);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(entry.text(), "hi");
+}
+
+TEST(Entry, PasteReplacesTheWholeText) {
+    ChatEntry entry;
+    entry.show();
+    QTest::keyClicks(&entry, "abc");
+    QApplication::clipboard()->setText("pasted");
+    entry.setCursorPosition(1);
+    QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(entry.text(), "pasted");
+}
