@@ -1,0 +1,124 @@
+#include "client/settings.h"
+
+#include "net/payload_reader.h"
+
+namespace pellamy::client {
+
+namespace {
+
+int numberOr(const std::string& text, int fallback) {
+    try {
+        return net::toNumber(text);
+    } catch (const net::ConversionError&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+bool checkedUnlessFalse(const std::string& value) {
+    return value != "false";
+}
+
+const SettingsValues& Settings::load(const platform::ProfileStore& store) {
+    auto get = [&](const char* key, const std::string& fallback) {
+        return store.readString(kSettingsSection, key, fallback);
+    };
+    SettingsValues& v = values_;
+    v.bounds.top = numberOr(get("Top", "3"), 3);
+    v.bounds.left = numberOr(get("Left", "3"), 3);
+    v.bounds.width = numberOr(get("Width", "716"), 716);
+    v.bounds.height = numberOr(get("Height", "555"), 555);
+    v.textsize = numberOr(get("Textsize", "8"), 8);
+    v.textcolor = chat::textToColour(get("Textcolor", "clblack")).value_or(chat::kBlack);
+    v.actioncolor = chat::textToColour(get("Actioncolor", "clblack")).value_or(chat::kBlack);
+    for (std::size_t i = 0; i < v.phrases.size(); ++i)
+        v.phrases[i] = get(("Phrase" + std::to_string(i + 1)).c_str(), "");
+    const std::string marks = get("Playtoscore", "5");
+    if (!marks.empty())
+        v.playtoscore = numberOr(marks, v.playtoscore);
+    v.playsounds = checkedUnlessFalse(get("Playsounds", "true"));
+    v.chattersounds = checkedUnlessFalse(get("ChatterSounds", "true"));
+    loaded_ = true;
+    return v;
+}
+
+void Settings::save(platform::ProfileStore& store) const {
+    auto wanted = [&](SettingKey key) { return loaded_ || changed_.count(key) > 0; };
+    auto put = [&](const char* key, const std::string& value) {
+        store.write(kSettingsSection, key, value);
+    };
+    const SettingsValues& v = values_;
+    if (wanted(SettingKey::Textsize))
+        put("Textsize", std::to_string(v.textsize));
+    if (wanted(SettingKey::Textcolor))
+        put("Textcolor", chat::colourToText(v.textcolor));
+    if (wanted(SettingKey::Actioncolor))
+        put("Actioncolor", chat::colourToText(v.actioncolor));
+    if (wanted(SettingKey::Placement)) {
+        put("Top", std::to_string(v.bounds.top));
+        put("Left", std::to_string(v.bounds.left));
+        put("Width", std::to_string(v.bounds.width));
+        put("Height", std::to_string(v.bounds.height));
+    }
+    if (wanted(SettingKey::Playtoscore))
+        put("Playtoscore", std::to_string(v.playtoscore));
+    if (wanted(SettingKey::Playsounds))
+        put("Playsounds", v.playsounds ? "true" : "false");
+    if (wanted(SettingKey::ChatterSounds))
+        put("ChatterSounds", v.chattersounds ? "true" : "false");
+}
+
+std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& remembered, int workWidth,
+                                      int workHeight) {
+    if (window == remembered)
+        return std::nullopt;
+    Bounds out = window;
+    if (out.width > workWidth)
+        out.width -= 15;
+    if (out.height > workHeight)
+        out.height -= 15;
+    return out;
+}
+
+LaunchPlan processparams(const std::vector<std::string>& arguments) {
+    LaunchPlan plan;
+    if (arguments.empty()) {
+        plan.mode = LaunchPlan::Mode::Solo;
+        plan.myname = "You";
+        plan.address = "127.0.0.1";
+        return plan;
+    }
+    plan.mode = LaunchPlan::Mode::Idle;
+    plan.myname = arguments[0];
+    if (arguments.size() >= 2)
+        plan.address = arguments[1];
+    if (arguments.size() >= 3)
+        plan.mode = arguments[2] == "true" ? LaunchPlan::Mode::Host : LaunchPlan::Mode::Join;
+    return plan;
+}
+
+} // namespace pellamy::client
+
+#include <cstring>
+
+namespace pellamy::client {
+
+std::string connectFailureLine(const std::string& address, const std::string& report) {
+    std::string reason;
+    const std::string marker = "Error #";
+    if (report.rfind(marker, 0) == 0) {
+        int number = 0;
+        std::size_t i = marker.size();
+        while (i < report.size() && report[i] >= '0' && report[i] <= '9' && number < 100000)
+            number = number * 10 + (report[i++] - '0');
+        if (i > marker.size())
+            reason = std::strerror(number);
+    }
+    std::string line = "Could not connect to the host at " + address + ": ";
+    if (!reason.empty())
+        line += reason + ". ";
+    return line + report;
+}
+
+} // namespace pellamy::client

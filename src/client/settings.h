@@ -1,0 +1,103 @@
+#pragma once
+// The player's settings (section "Pellamy" of "orbecklobby.ini"), the launch modes read
+// from the command line, and where the main window goes.
+
+#include "chat/colour_text.h"
+#include "platform/profile_text.h"
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pellamy::client {
+
+inline constexpr const char* kSettingsFile = "orbecklobby.ini";
+inline constexpr const char* kSettingsSection = "Pellamy";
+
+// A window placement: left and top edge, width and height, in pixels.
+struct Bounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+inline constexpr Bounds kDefaultBounds{3, 3, 716, 555};
+
+// The values kept in the settings file. Until the file is read they hold the look the
+// main window starts with.
+struct SettingsValues {
+    Bounds bounds = kDefaultBounds;
+    int textsize = 8;
+    chat::Colour textcolor = chat::kBlack;
+    chat::Colour actioncolor = chat::kBlack;
+    std::array<std::string, 10> phrases{}; // empty keeps the built-in phrase
+    int playtoscore = 5;
+    bool playsounds = true;
+    bool chattersounds = false;
+};
+
+// Which entries a save writes; a save before the file was read writes only those changed.
+enum class SettingKey {
+    Textsize,
+    Textcolor,
+    Actioncolor,
+    Placement,
+    Playtoscore,
+    Playsounds,
+    ChatterSounds
+};
+
+class Settings {
+public:
+    SettingsValues& values() { return values_; }
+    const SettingsValues& values() const { return values_; }
+    bool loaded() const { return loaded_; }
+
+    // loadinifile: every key with its default. Returns the values read.
+    const SettingsValues& load(const platform::ProfileStore& store);
+    // Records that the player changed an entry (so that an early save writes it).
+    void changed(SettingKey key) { changed_.insert(key); }
+    // saveinifile: after the load every entry is written in the fixed order; before it,
+    // only the entries changed in this run, so the file keeps what it held.
+    void save(platform::ProfileStore& store) const;
+
+private:
+    SettingsValues values_;
+    bool loaded_ = false;
+    std::set<SettingKey> changed_;
+};
+
+// The check mark of a sound option: checked unless the value is exactly "false".
+bool checkedUnlessFalse(const std::string& value);
+
+// What a close saves: nothing when the window stands where it was last read or saved;
+// otherwise its placement, 15 pixels narrower (lower) when it is wider (taller) than the
+// work area.
+std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& remembered, int workWidth,
+                                      int workHeight);
+
+// The launch read from the command line (the program name not included).
+struct LaunchPlan {
+    enum class Mode { Solo, Idle, Host, Join };
+    Mode mode = Mode::Solo;
+    std::string myname;
+    std::string address;
+};
+LaunchPlan processparams(const std::vector<std::string>& arguments);
+
+inline constexpr const char* kSoloLine = "Loading Solo Game..Please wait.";
+inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wait.";
+
+} // namespace pellamy::client
+
+namespace pellamy::client {
+
+// The chat line that reports a connect to the host that failed, from the socket's error
+// report ("Error #111 (ECONNREFUSED)"): the address, the reason in words, and the report.
+std::string connectFailureLine(const std::string& address, const std::string& report);
+
+} // namespace pellamy::client

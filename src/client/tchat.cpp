@@ -1,0 +1,395 @@
+#include "client/tchat.h"
+
+#include "chat/chat_display.h"
+#include "chat/chat_entry.h"
+#include "chat/chat_rules.h"
+#include "net/message.h"
+#include "net/socket_pump.h"
+#include "net/tsock.h"
+#include "platform/error_report.h"
+#include "platform/paths.h"
+#include "platform/profile_file.h"
+#include "platform/shell.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace pellamy::client {
+
+namespace {
+
+constexpr int kTimer1Ms = 1;
+// The lobby program that launched a multi-player run listens here.
+constexpr const char* kLobbyPort = "9001";
+constexpr const char* kHostPort = "7772";
+
+} // namespace
+
+Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
+    : QMainWindow(parent), arguments_(std::move(arguments)), core_(state_, *this, *this),
+      sock_(new net::TSock(this)), Sock11_(new net::TSock(this)) {
+    setObjectName("chat");
+    setWindowTitle("Pellamy");
+
+    auto* central = new QWidget(this);
+    central->setMinimumSize(kBoardWidth + 15, kBoardHeight + 12);
+    setCentralWidget(central);
+
+    panel_board = new QWidget(central);
+    panel_board->setObjectName("panel_board");
+    panel_board->setGeometry(0, 0, kBoardWidth, kBoardHeight);
+    panel_board->setAutoFillBackground(true);
+    QPalette boardPalette = panel_board->palette();
+    boardPalette.setColor(QPalette::Window, QColor(0x23, 0x4F, 0x3D));
+    panel_board->setPalette(boardPalette);
+
+    mainchat_ = new chat::ChatDisplay(panel_board);
+    mainchat_->setGeometry(27, 301, 667, 175);
+    mychat_ = new chat::ChatEntry(panel_board);
+    mychat_->setGeometry(27, 478, 667, 22);
+    connect(mychat_, &chat::ChatEntry::sendRequested, this,
+            [this] { platform::guarded([this] { sendit(); }); });
+    connect(mainchat_, &chat::ChatDisplay::linkActivated, this,
+            [](const QString& link) { platform::Shell::open(link); });
+
+    buildMenus();
+
+    sock_->PortName = kHostPort;
+    sock_->OnRead = [this](net::TSock* s, int) {
+        net::pumpSocket(*s, reader_, core_.receivedlist());
+        wakeTimer();
+    };
+    sock_->OnInfo = [this](net::TSock*, net::SocketInfo kind, const std::string& msg) {
+        onSockInfo(static_cast<int>(kind), msg);
+    };
+    Sock11_->PortName = kLobbyPort;
+
+    Timer1_ = new net::DrainTimer(
+        kTimer1Ms, [this] { tick(); }, [this] { return core_.hasWork() || connectionLost_; }, this);
+    // The queue starts with one line of its own, dropped by the first tick.
+    wakeTimer();
+
+    resize(kDefaultBounds.width, kDefaultBounds.height);
+    move(kDefaultBounds.left, kDefaultBounds.top);
+}
+
+Tchat::~Tchat() = default;
+
+void Tchat::buildMenus() {
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    Exit1 = fileMenu_->addAction(tr("Exit"), this, &QWidget::close);
+    Exit1->setObjectName("Exit1");
+
+    optionsMenu_ = menuBar()->addMenu(tr("&Options"));
+    PlaySounds1 = optionsMenu_->addAction(tr("Play Sounds"));
+    PlaySounds1->setObjectName("PlaySounds1");
+    PlaySounds1->setCheckable(true);
+    PlaySounds1->setChecked(true);
+    connect(PlaySounds1, &QAction::triggered, this,
+            [this] { toggledOption(SettingKey::Playsounds); });
+    PlayChatterSounds1 = optionsMenu_->addAction(tr("Play Chatter Sounds"));
+    PlayChatterSounds1->setObjectName("PlayChatterSounds1");
+    PlayChatterSounds1->setCheckable(true);
+    PlayChatterSounds1->setChecked(false);
+    connect(PlayChatterSounds1, &QAction::triggered, this,
+            [this] { toggledOption(SettingKey::ChatterSounds); });
+    optionsMenu_->addSeparator();
+    TextColor1 = optionsMenu_->addAction(tr("Text Color"), this, &Tchat::chooseTextColour);
+    TextColor1->setObjectName("TextColor1");
+    ActionColor1 = optionsMenu_->addAction(tr("Action Color"), this, &Tchat::chooseActionColour);
+    ActionColor1->setObjectName("ActionColor1");
+
+    QMenu* sizes = optionsMenu_->addMenu(tr("Text Size"));
+    auto addSize = [this, sizes](int points) {
+        QAction* a = sizes->addAction(QString::number(points));
+        a->setObjectName(QString("N%1").arg(points));
+        a->setCheckable(true);
+        // Choosing a size does not move the check mark; only loading the settings does.
+        connect(a, &QAction::triggered, this, [this, a, points](bool checked) {
+            a->setChecked(!checked);
+            setTextSize(points);
+        });
+        return a;
+    };
+    N8 = addSize(8);
+    N10 = addSize(10);
+    N12 = addSize(12);
+    N14 = addSize(14);
+
+    optionsMenu_->addAction(mainchat_->scrollOffAction());
+    optionsMenu_->addSeparator();
+    ResetScreenLocation1 =
+        optionsMenu_->addAction(tr("Reset Screen Location"), this, &Tchat::resetScreenLocation);
+    ResetScreenLocation1->setObjectName("ResetScreenLocation1");
+
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
+    QuickInstructions1 =
+        helpMenu_->addAction(tr("Quick Instructions"), this, &Tchat::quickInstructions);
+    QuickInstructions1->setObjectName("QuickInstructions1");
+    QuickInstructions1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+}
+
+QMenu* Tchat::viewMenu() {
+    if (!viewMenu_) {
+        viewMenu_ = new QMenu(tr("&View"), this);
+        menuBar()->insertMenu(helpMenu_->menuAction(), viewMenu_);
+    }
+    return viewMenu_;
+}
+
+void Tchat::mirror(const std::string& line) {
+    static const QString path = qEnvironmentVariable("PELLAMY_CHAT_LOG");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(line.data(), static_cast<qint64>(line.size()));
+        file.write("\n");
+    }
+}
+
+void Tchat::setHostPort(std::string port) {
+    sock_->PortName = std::move(port);
+}
+
+void Tchat::send(const std::string& message) {
+    sock_->Send(message);
+}
+
+void Tchat::addlinetochat(const std::string& text, Colour colour) {
+    mainchat_->addLine(text, colour);
+    mirror(text);
+}
+
+void Tchat::playsound(const std::string& name) {
+    if (PlaySounds1->isChecked() && soundPlayer_)
+        soundPlayer_(name);
+}
+
+void Tchat::wakeTimer() {
+    Timer1_->wake();
+}
+
+void Tchat::tick() {
+    bool handled = false;
+    try {
+        handled = core_.processsocktimer();
+    } catch (...) {
+        afterTick(true);
+        throw;
+    }
+    afterTick(handled);
+}
+
+void Tchat::afterTick(bool handled) {
+    if (handled)
+        emit tableChanged();
+    // The messages that came before the close are shown before the window goes.
+    if (connectionLost_ && core_.receivedlist().empty() && !fullNoticePending_) {
+        connectionLost_ = false;
+        close();
+    }
+}
+
+void Tchat::onSockInfo(int kind, const std::string& msg) {
+    if (msg == "Socket Closed") {
+        connectionLost_ = true;
+        wakeTimer();
+        return;
+    }
+    // A connect that never got through would otherwise leave only the loading line.
+    if (kind == static_cast<int>(net::SocketInfo::Error) && !sock_->connected())
+        addlinetochat(connectFailureLine(sock_->HostName, msg), kBlue);
+}
+
+void Tchat::gamefull() {
+    fullNoticePending_ = true;
+    // Shown once the current message is done, so no window opens inside the queue's tick.
+    QTimer::singleShot(0, this, [this] {
+        mirror("Game is full");
+        QMessageBox::information(this, "Pellamy", "Game is full");
+        fullNoticePending_ = false;
+        close();
+    });
+}
+
+void Tchat::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (launched_)
+        return;
+    launched_ = true;
+    // Until the settings are read, the window's first placement counts as remembered, so
+    // an untouched window saves nothing over what the file holds.
+    remembered_ = placement();
+    QTimer::singleShot(0, this, [this] { platform::guarded([this] { processparams(); }); });
+}
+
+void Tchat::processparams() {
+    core_.setLoginName({});
+    LaunchPlan plan = client::processparams(arguments_);
+    if (plan.mode == LaunchPlan::Mode::Solo) {
+        addlinetochat(kSoloLine, kBlue);
+        hostAddress_ = plan.address;
+        state_.myname = plan.myname;
+        hostpress();
+        return;
+    }
+    addlinetochat(kMultiLine, kBlue);
+    state_.myname = plan.myname;
+    hostAddress_ = plan.address;
+    if (plan.mode == LaunchPlan::Mode::Idle)
+        return;
+    if (plan.mode == LaunchPlan::Mode::Host)
+        hostpress();
+    else
+        joinpress();
+    openLobbyLink();
+}
+
+void Tchat::hostpress() {
+    if (hostStarter_)
+        hostStarter_();
+    core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
+    state_.ishost = true;
+    sock_->HostName = "127.0.0.1";
+    sock_->Open();
+    emit hostingStarted();
+}
+
+void Tchat::joinpress() {
+    core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
+    sock_->HostName = hostAddress_;
+    sock_->Open();
+}
+
+void Tchat::openLobbyLink() {
+    Sock11_->HostName = "127.0.0.1";
+    Sock11_->Open();
+}
+
+void Tchat::sendit() {
+    chat::SendOutcome out = chat::sendit(mychat_->text().toStdString(), state_.loggedin,
+                                         state_.myseat, textColour_, actionColour_);
+    if (out.message)
+        send(*out.message);
+    if (out.clearBox)
+        mychat_->clear();
+}
+
+QString Tchat::settingsPath() const {
+    return QDir(platform::Paths::dataDir()).filePath(kSettingsFile);
+}
+
+Bounds Tchat::placement() const {
+    return {pos().x(), pos().y(), width(), height()};
+}
+
+void Tchat::applyPlacement(const Bounds& b) {
+    move(b.left, b.top);
+    resize(b.width, b.height);
+}
+
+void Tchat::loadinifile() {
+    platform::ProfileFile file(settingsPath());
+    const SettingsValues& v = settings_.load(file);
+    applyPlacement(v.bounds);
+    // What the window shows after the minimum size applied is what counts as unmoved.
+    remembered_ = placement();
+    mainchat_->setTextSize(v.textsize);
+    for (QAction* a : {N8, N10, N12, N14})
+        if (a->text() == QString::number(v.textsize))
+            a->setChecked(true);
+    textColour_ = v.textcolor;
+    QPalette p = mychat_->palette();
+    p.setColor(QPalette::Text, chat::toQColor(textColour_));
+    mychat_->setPalette(p);
+    actionColour_ = v.actioncolor;
+    PlaySounds1->setChecked(v.playsounds);
+    PlayChatterSounds1->setChecked(v.chattersounds);
+    emit settingsLoaded();
+
+    static const QString shot = qEnvironmentVariable("PELLAMY_SCREENSHOT");
+    if (!shot.isEmpty())
+        QTimer::singleShot(700, this, [this] { grab().save(shot); });
+}
+
+void Tchat::saveinifile() {
+    SettingsValues& v = settings_.values();
+    v.textsize = mainchat_->textSize();
+    v.textcolor = textColour_;
+    v.actioncolor = actionColour_;
+    v.bounds = placement();
+    v.playsounds = PlaySounds1->isChecked();
+    v.chattersounds = PlayChatterSounds1->isChecked();
+    platform::ProfileFile file(settingsPath());
+    settings_.save(file);
+    if (settings_.loaded())
+        remembered_ = v.bounds;
+}
+
+void Tchat::toggledOption(SettingKey key) {
+    settings_.changed(key);
+    platform::guarded([this] { saveinifile(); });
+}
+
+void Tchat::chooseTextColour() {
+    QColor chosen = QColorDialog::getColor(chat::toQColor(textColour_), this, tr("Text Color"));
+    if (!chosen.isValid())
+        return;
+    textColour_ = chat::fromQColor(chosen);
+    QPalette p = mychat_->palette();
+    p.setColor(QPalette::Text, chosen);
+    mychat_->setPalette(p);
+    toggledOption(SettingKey::Textcolor);
+}
+
+void Tchat::chooseActionColour() {
+    QColor chosen = QColorDialog::getColor(chat::toQColor(actionColour_), this, tr("Action Color"));
+    if (chosen.isValid())
+        actionColour_ = chat::fromQColor(chosen);
+    toggledOption(SettingKey::Actioncolor);
+}
+
+void Tchat::setTextSize(int points) {
+    mainchat_->setTextSize(points);
+    toggledOption(SettingKey::Textsize);
+}
+
+void Tchat::resetScreenLocation() {
+    applyPlacement(kDefaultBounds);
+}
+
+void Tchat::quickInstructions() {
+    for (std::string_view line : chat::kQuickInstructions)
+        addlinetochat(std::string(line), kBlue);
+}
+
+void Tchat::closeEvent(QCloseEvent* event) {
+    const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    if (auto save = placementToSave(placement(), remembered_, work.width(), work.height())) {
+        SettingsValues& v = settings_.values();
+        v.textsize = mainchat_->textSize();
+        v.textcolor = textColour_;
+        v.actioncolor = actionColour_;
+        v.playsounds = PlaySounds1->isChecked();
+        v.chattersounds = PlayChatterSounds1->isChecked();
+        v.bounds = *save;
+        settings_.changed(SettingKey::Placement);
+        platform::guarded([&] {
+            platform::ProfileFile file(settingsPath());
+            settings_.save(file);
+        });
+        remembered_ = *save;
+    }
+    event->accept();
+}
+
+} // namespace pellamy::client

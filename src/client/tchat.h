@@ -1,0 +1,165 @@
+#pragma once
+// Tchat: the main window. It is the client of every run (the hosting user's included):
+// the board panel with the chat, the menus, the connection to the host and its queue
+// timer Timer1, the launch modes and the settings file.
+
+#include "client/client_core.h"
+#include "client/client_state.h"
+#include "client/settings.h"
+#include "net/frame_reader.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace pellamy::net {
+class DrainTimer;
+class TSock;
+} // namespace pellamy::net
+
+namespace pellamy::chat {
+class ChatDisplay;
+class ChatEntry;
+} // namespace pellamy::chat
+
+namespace pellamy::client {
+
+class Tchat : public QMainWindow, public ClientOutput, public ConnectionEvents {
+    Q_OBJECT
+public:
+    // The board panel's design size; the window's client area never gets smaller than it
+    // plus a margin.
+    static constexpr int kBoardWidth = 702;
+    static constexpr int kBoardHeight = 502;
+
+    // `arguments` is the command line without the program name.
+    explicit Tchat(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    ~Tchat() override;
+
+    // The panel that holds the table and the chat; the table's widgets are placed in it.
+    QWidget* board() const { return panel_board; }
+    chat::ChatDisplay* mainchat() const { return mainchat_; }
+    chat::ChatEntry* mychat() const { return mychat_; }
+    ClientCore& core() { return core_; }
+    ClientState& state() { return state_; }
+    ClientOutput& output() { return *this; }
+    Settings& settings() { return settings_; }
+
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* optionsMenu() const { return optionsMenu_; }
+    // Created, and put on the menu bar, by the first window that needs it.
+    QMenu* viewMenu();
+    QMenu* helpMenu() const { return helpMenu_; }
+    QAction* playSoundsAction() const { return PlaySounds1; }
+    QAction* playChatterSoundsAction() const { return PlayChatterSounds1; }
+
+    // What starts the host of this instance (listening on port 7772); raises on failure.
+    void setHostStarter(std::function<void()> start) { hostStarter_ = std::move(start); }
+    // What plays a stored sound by name; until one is set, sounds stay silent.
+    void setSoundPlayer(std::function<void(const std::string&)> play) {
+        soundPlayer_ = std::move(play);
+    }
+
+    // The host's port; the program always uses 7772, tests an ephemeral one.
+    void setHostPort(std::string port);
+
+    chat::Colour textColour() const { return textColour_; }
+    chat::Colour actionColour() const { return actionColour_; }
+    const std::string& hostAddress() const { return hostAddress_; }
+
+    // ClientOutput
+    void send(const std::string& message) override;
+    void addlinetochat(const std::string& text, Colour colour) override;
+    void playsound(const std::string& name) override;
+
+    // ConnectionEvents
+    void loadinifile() override;
+    void gamefull() override;
+
+    void saveinifile();
+    void sendit();
+    // Wakes Timer1 after work was queued or the phrase allowance was taken.
+    void wakeTimer();
+    // The window's placement as the settings file keeps it.
+    Bounds placement() const;
+    void applyPlacement(const Bounds& bounds);
+    QString settingsPath() const;
+
+    // Tests and scripts can follow the chat without reading pixels: with PELLAMY_CHAT_LOG
+    // set, every chat line (and every error report) is appended to that file.
+    static void mirror(const std::string& line);
+
+signals:
+    // A message from the host was handled; the table view redraws from the state.
+    void tableChanged();
+    // This instance started hosting: the hosting player's controls become available.
+    void hostingStarted();
+    // The settings file was read (phrases, marks to win and the sound options with it).
+    void settingsLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void processparams();
+    void hostpress();
+    void joinpress();
+    void openLobbyLink();
+    void tick();
+    void afterTick(bool handled);
+    void onSockInfo(int kind, const std::string& msg);
+    void chooseTextColour();
+    void chooseActionColour();
+    void setTextSize(int points);
+    void resetScreenLocation();
+    void quickInstructions();
+    void toggledOption(SettingKey key);
+
+    std::vector<std::string> arguments_;
+    ClientState state_;
+    ClientCore core_;
+    Settings settings_;
+    net::FrameReader reader_;
+    net::TSock* sock_;
+    net::TSock* Sock11_;
+    net::DrainTimer* Timer1_;
+
+    QWidget* panel_board;
+    chat::ChatDisplay* mainchat_;
+    chat::ChatEntry* mychat_;
+
+    QMenu* fileMenu_ = nullptr;
+    QMenu* optionsMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* PlaySounds1 = nullptr;
+    QAction* PlayChatterSounds1 = nullptr;
+    QAction* TextColor1 = nullptr;
+    QAction* ActionColor1 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N14 = nullptr;
+    QAction* ResetScreenLocation1 = nullptr;
+    QAction* QuickInstructions1 = nullptr;
+
+    chat::Colour textColour_ = chat::kBlack;
+    chat::Colour actionColour_ = chat::kBlack;
+    std::string hostAddress_;
+    Bounds remembered_{};
+    std::function<void()> hostStarter_;
+    std::function<void(const std::string&)> soundPlayer_;
+    bool launched_ = false;
+    bool connectionLost_ = false;
+    bool fullNoticePending_ = false;
+};
+
+} // namespace pellamy::client

@@ -1,0 +1,135 @@
+#include "client/settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellamy::client;
+using pellamy::platform::ProfileText;
+
+TEST(Settings, AnEmptyFileGivesTheDefaults) {
+    Settings s;
+    ProfileText ini;
+    const SettingsValues& v = s.load(ini);
+    EXPECT_EQ(v.bounds, (Bounds{3, 3, 716, 555}));
+    EXPECT_EQ(v.textsize, 8);
+    EXPECT_EQ(v.textcolor, 0u);
+    EXPECT_EQ(v.actioncolor, 0u);
+    EXPECT_EQ(v.playtoscore, 5);
+    EXPECT_TRUE(v.playsounds);
+    EXPECT_TRUE(v.chattersounds);
+    for (const auto& p : v.phrases)
+        EXPECT_EQ(p, "");
+    EXPECT_TRUE(s.loaded());
+}
+
+TEST(Settings, StoredValuesAreReadWhateverTheLetterCaseOfTheNames) {
+    Settings s;
+    ProfileText ini("[pellamy]\nTOP=40\nleft=50\nWidth=800\nheight=600\ntextsize=11\n"
+                    "TextColor=clred\nActioncolor=$000080FF\nPhrase3=Hi all\n"
+                    "Playtoscore=7\nPlaysounds=FALSE\nChatterSounds=false\n");
+    const SettingsValues& v = s.load(ini);
+    EXPECT_EQ(v.bounds, (Bounds{50, 40, 800, 600}));
+    EXPECT_EQ(v.textsize, 11);
+    EXPECT_EQ(v.textcolor, 0x0000FFu);
+    EXPECT_EQ(v.actioncolor, 0x000080FFu);
+    EXPECT_EQ(v.phrases[2], "Hi all");
+    EXPECT_EQ(v.playtoscore, 7);
+    EXPECT_TRUE(v.playsounds) << "only the exact text false clears the mark";
+    EXPECT_FALSE(v.chattersounds);
+}
+
+TEST(Settings, BadValuesFallBackSafely) {
+    Settings s;
+    s.values().playtoscore = 9;
+    ProfileText ini("[Pellamy]\nTop=x\nTextcolor=purple\nPlaytoscore=many\n");
+    const SettingsValues& v = s.load(ini);
+    EXPECT_EQ(v.bounds.top, 3);
+    EXPECT_EQ(v.textcolor, 0u);
+    EXPECT_EQ(v.playtoscore, 9) << "an invalid number leaves the marks selector alone";
+}
+
+TEST(Settings, TheSaveWritesEveryEntryInItsOrder) {
+    Settings s;
+    ProfileText ini("[Other]\nk=v\n[Pellamy]\nPhrase1=Mine\n");
+    s.load(ini);
+    s.values().textsize = 12;
+    s.values().textcolor = 0x000080FF;
+    s.values().bounds = {10, 20, 720, 560};
+    s.values().playsounds = false;
+    s.save(ini);
+    EXPECT_EQ(ini.text(), "[Other]\nk=v\n[Pellamy]\nPhrase1=Mine\nTextsize=12\n"
+                          "Textcolor=$000080FF\nActioncolor=clBlack\nTop=20\nLeft=10\n"
+                          "Width=720\nHeight=560\nPlaytoscore=5\nPlaysounds=false\n"
+                          "ChatterSounds=true\n");
+}
+
+TEST(Settings, ASaveBeforeTheLoadKeepsWhatTheFileHeld) {
+    const std::string stored = "[Pellamy]\nTextsize=14\nTextcolor=clRed\nTop=40\nLeft=50\n"
+                               "Width=800\nHeight=600\nPlaysounds=true\n";
+    Settings s;
+    ProfileText ini(stored);
+    s.values().playsounds = false;
+    s.changed(SettingKey::Playsounds);
+    s.save(ini);
+
+    Settings later;
+    const SettingsValues& v = later.load(ini);
+    EXPECT_EQ(v.textsize, 14);
+    EXPECT_EQ(v.textcolor, 0x0000FFu);
+    EXPECT_EQ(v.bounds, (Bounds{50, 40, 800, 600}));
+    EXPECT_FALSE(v.playsounds);
+}
+
+TEST(Placement, SavedOnlyWhenMovedAndShrunkWhenLargerThanTheWorkArea) {
+    const Bounds remembered{3, 3, 716, 555};
+    struct Case {
+        Bounds window;
+        int workWidth, workHeight;
+        std::optional<Bounds> saved;
+    } cases[] = {
+        {{3, 3, 716, 555}, 1024, 768, std::nullopt},
+        {{4, 3, 716, 555}, 1024, 768, Bounds{4, 3, 716, 555}},
+        {{3, 3, 1100, 555}, 1024, 768, Bounds{3, 3, 1085, 555}},
+        {{3, 3, 716, 800}, 1024, 768, Bounds{3, 3, 716, 785}},
+        {{3, 3, 2000, 2000}, 1024, 768, Bounds{3, 3, 1985, 1985}},
+        {{3, 3, 1024, 768}, 1024, 768, Bounds{3, 3, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        auto saved = placementToSave(c.window, remembered, c.workWidth, c.workHeight);
+        EXPECT_EQ(saved.has_value(), c.saved.has_value());
+        if (saved && c.saved) {
+            EXPECT_EQ(*saved, *c.saved);
+        }
+    }
+}
+
+TEST(Launch, TheCommandLineChoosesTheMode) {
+    using Mode = LaunchPlan::Mode;
+    struct Case {
+        std::vector<std::string> args;
+        Mode mode;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {{}, Mode::Solo, "You", "127.0.0.1"},
+        {{"Ann"}, Mode::Idle, "Ann", ""},
+        {{"Ann", "10.0.0.5"}, Mode::Idle, "Ann", "10.0.0.5"},
+        {{"Ann", "10.0.0.5", "true"}, Mode::Host, "Ann", "10.0.0.5"},
+        {{"Ann", "10.0.0.5", "True"}, Mode::Join, "Ann", "10.0.0.5"},
+        {{"Ann", "10.0.0.5", "false", "extra"}, Mode::Join, "Ann", "10.0.0.5"},
+        {{"Ann", "10.0.0.5", "true", "extra"}, Mode::Host, "Ann", "10.0.0.5"},
+    };
+    for (const auto& c : cases) {
+        LaunchPlan plan = processparams(c.args);
+        EXPECT_EQ(plan.mode, c.mode) << c.args.size();
+        EXPECT_EQ(plan.myname, c.name);
+        EXPECT_EQ(plan.address, c.address);
+    }
+}
+
+TEST(Launch, AFailedConnectIsReportedWithAddressAndReason) {
+    EXPECT_EQ(connectFailureLine("10.0.0.5", "Error #111 (ECONNREFUSED)"),
+              "Could not connect to the host at 10.0.0.5: Connection refused. "
+              "Error #111 (ECONNREFUSED)");
+    EXPECT_EQ(connectFailureLine("h", "odd report"),
+              "Could not connect to the host at h: odd report");
+}

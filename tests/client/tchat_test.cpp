@@ -1,0 +1,269 @@
+#include "client/tchat.h"
+
+#include "chat/chat_display.h"
+#include "chat/chat_entry.h"
+#include "net/frame_reader.h"
+#include "net/message.h"
+#include "net/receive_queue.h"
+#include "net/tsock.h"
+#include "platform/error_report.h"
+#include "platform/profile_file.h"
+#include "support/event_wait.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace pellamy;
+using namespace pellamy::client;
+
+namespace {
+
+QByteArray slurp(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void store(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Each test keeps its settings in its own folder and collects what reaches the error box.
+class TchatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("PELLAMY_HOME", home.path().toUtf8());
+        previous = platform::setErrorSink([this](const std::string& e) { errors.push_back(e); });
+    }
+    void TearDown() override { platform::setErrorSink(previous); }
+
+    QStringList chatLines(const Tchat& w) const {
+        QStringList lines = w.mainchat()->toPlainText().split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.pop_back();
+        return lines;
+    }
+    QAction* action(Tchat& w, const char* name) { return w.findChild<QAction*>(name); }
+
+    QTemporaryDir home;
+    platform::ErrorSink previous;
+    std::vector<std::string> errors;
+};
+
+// A host played by the test: one accepted connection whose messages are collected.
+class ScriptedHost {
+public:
+    ScriptedHost() {
+        listener.PortName = "0";
+        listener.OnAccept = [this](net::TSock* l) {
+            net::TSock* s = nullptr;
+            if (l->Accept(s)) {
+                peer = s;
+                s->OnRead = [this](net::TSock* from, int) {
+                    reader.feed(from->Receive(), queue);
+                    while (!queue.empty())
+                        received.push_back(queue.take());
+                };
+            }
+        };
+        listener.setListen(true);
+        // The queue starts with one line that is not a message.
+        queue.take();
+    }
+    std::string port() const { return std::to_string(listener.localPort()); }
+    bool saw(const std::string& line) const {
+        return std::find(received.begin(), received.end(), line) != received.end();
+    }
+
+    net::TSock listener;
+    net::TSock* peer = nullptr;
+    net::FrameReader reader;
+    net::ReceiveQueue queue;
+    std::vector<std::string> received;
+};
+
+} // namespace
+
+TEST_F(TchatTest, TheWindowHasItsMenusAndTheChatInTheBoardPanel) {
+    Tchat w({"Ann", "10.0.0.5"});
+    EXPECT_EQ(w.windowTitle(), "Pellamy");
+    EXPECT_EQ(w.board()->size(), QSize(702, 502));
+    EXPECT_EQ(w.mainchat()->parentWidget(), w.board());
+    EXPECT_EQ(w.mainchat()->geometry(), QRect(27, 301, 667, 175));
+    EXPECT_EQ(w.mychat()->geometry(), QRect(27, 478, 667, 22));
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Options", "&Help"}));
+    EXPECT_TRUE(action(w, "PlaySounds1")->isChecked());
+    EXPECT_FALSE(action(w, "PlayChatterSounds1")->isChecked());
+    EXPECT_EQ(action(w, "ScrollChatOff2")->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(action(w, "QuickInstructions1")->shortcut(), QKeySequence("Ctrl+I"));
+    w.viewMenu();
+    menus.clear();
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Options", "&View", "&Help"}));
+}
+
+TEST_F(TchatTest, TwoArgumentsShowTheLoadingLineAndConnectNowhere) {
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !chatLines(w).isEmpty(); }));
+    test::settle(50);
+    EXPECT_EQ(chatLines(w), QStringList{"Loading Multi-player Game.. Please Wait."});
+    EXPECT_EQ(w.state().myname, "Ann");
+    EXPECT_FALSE(w.state().ishost);
+
+    // Enter before the login sends nothing and keeps the text.
+    QTest::keyClicks(w.mychat(), "hello");
+    QTest::keyClick(w.mychat(), Qt::Key_Return);
+    EXPECT_EQ(w.mychat()->text(), "hello");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TchatTest, QuickInstructionsAddSevenBlueLines) {
+    Tchat w({"Ann", "10.0.0.5"});
+    action(w, "QuickInstructions1")->trigger();
+    QStringList lines = chatLines(w);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "Roll the dice.");
+    EXPECT_EQ(lines[6], "The first player to reach the number of marks selected by the host wins.");
+}
+
+TEST_F(TchatTest, JoinsLogsInChatsAndClosesWhenTheHostGoes) {
+    ScriptedHost host;
+    Tchat w({"Max", "127.0.0.1", "True"});
+    w.setHostPort(host.port());
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return host.peer != nullptr; }));
+    EXPECT_FALSE(w.state().ishost);
+
+    host.peer->Send(net::compose("CMD_sendlogininfo", {2}));
+    ASSERT_TRUE(test::waitUntil([&] { return host.saw("CMD_logininfo+2+1.0.2+Max"); }));
+    host.peer->Send(net::composeRaw("CMD_newplayerinfo", "2+Max"));
+    host.peer->Send(net::composeRaw("CMD_existingplayers", "1+Ann"));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Ann is Connected."); }));
+    EXPECT_TRUE(chatLines(w).contains("You are Connected."));
+    EXPECT_EQ(w.state().seats[1].name, "Ann");
+    EXPECT_TRUE(w.settings().loaded());
+
+    QTest::keyClicks(w.mychat(), "hello+there");
+    QTest::keyClick(w.mychat(), Qt::Key_Return);
+    EXPECT_EQ(w.mychat()->text(), "");
+    QTest::keyClicks(w.mychat(), "/me waves");
+    QTest::keyClick(w.mychat(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return host.saw("CMD_action+2+waves|clBlack"); }));
+    EXPECT_TRUE(host.saw("CMD_chat+2+hello+there|clBlack"));
+
+    // The last words before the close are still shown, then the window goes.
+    host.peer->Send(net::composeRaw("CMD_chat", "Ann chats: bye|clBlue"));
+    host.peer->Close();
+    ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
+    EXPECT_EQ(chatLines(w).back(), "Ann chats: bye");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TchatTest, ARefusedHostIsReportedInTheChatAndTheWindowStays) {
+    std::string port;
+    {
+        ScriptedHost gone; // a port that nobody listens on once it is closed
+        port = gone.port();
+    }
+    Tchat w({"Max", "127.0.0.1", "join"});
+    w.setHostPort(port);
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).size() >= 2; }));
+    EXPECT_EQ(chatLines(w)[1].toStdString(),
+              "Could not connect to the host at 127.0.0.1: Connection refused. "
+              "Error #111 (ECONNREFUSED)");
+    test::settle(50);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(TchatTest, AnUnknownHostNameEndsTheLaunchWithAnError) {
+    net::TSock::setNameLookup([](const std::string&) { return std::nullopt; });
+    Tchat w({"Max", "no.such.host", "join"});
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors[0], "Host Lookup - Could Not Find Host Entry");
+    net::TSock::setNameLookup({});
+}
+
+TEST_F(TchatTest, LoadedSettingsShapeTheWindowAndAnUnmovedCloseWritesNothing) {
+    const QString path = home.filePath("orbecklobby.ini");
+    const QByteArray stored = "[Lobby]\nName=x\n[pellamy]\nTop=30\nLeft=40\nWidth=800\n"
+                              "Height=600\nTextsize=11\nTextcolor=clRed\nPlaysounds=FALSE\n"
+                              "ChatterSounds=false\n";
+    store(path, stored);
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    w.loadinifile();
+    EXPECT_EQ(w.placement(), (Bounds{40, 30, 800, 600}));
+    EXPECT_EQ(w.mainchat()->textSize(), 11);
+    for (const char* n : {"N8", "N10", "N12", "N14"})
+        EXPECT_FALSE(action(w, n)->isChecked()) << n;
+    EXPECT_EQ(w.textColour(), 0x0000FFu);
+    EXPECT_EQ(w.mychat()->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_TRUE(action(w, "PlaySounds1")->isChecked());
+    EXPECT_FALSE(action(w, "PlayChatterSounds1")->isChecked());
+    w.close();
+    EXPECT_EQ(slurp(path), stored);
+}
+
+TEST_F(TchatTest, AMovedWindowIsSavedOnCloseAndResetGoesBackToTheCorner) {
+    const QString path = home.filePath("orbecklobby.ini");
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    w.loadinifile();
+    w.applyPlacement({100, 50, 760, 580});
+    w.close();
+    platform::ProfileFile ini(path);
+    EXPECT_EQ(ini.read("Pellamy", "Left"), "100");
+    EXPECT_EQ(ini.read("Pellamy", "Top"), "50");
+    EXPECT_EQ(ini.read("Pellamy", "Width"), "760");
+    EXPECT_EQ(ini.read("Pellamy", "Height"), "580");
+    EXPECT_EQ(ini.read("Pellamy", "Textsize"), "8");
+
+    action(w, "ResetScreenLocation1")->trigger();
+    EXPECT_EQ(w.pos(), QPoint(3, 3));
+    EXPECT_GE(w.width(), 716);
+    EXPECT_EQ(ini.read("Pellamy", "Left"), "100") << "a reset alone saves nothing";
+}
+
+TEST_F(TchatTest, TheClientAreaNeverShrinksBelowTheBoard) {
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    w.resize(300, 200);
+    EXPECT_GE(w.centralWidget()->width(), 717);
+    EXPECT_GE(w.centralWidget()->height(), 514);
+    EXPECT_EQ(w.board()->size(), QSize(702, 502));
+}
+
+TEST_F(TchatTest, OptionsChangedBeforeTheLoginKeepTheStoredSettings) {
+    const QString path = home.filePath("orbecklobby.ini");
+    store(path, "[Pellamy]\nTextsize=14\nTextcolor=clRed\nTop=30\nLeft=40\nWidth=800\n"
+                "Height=600\nPlaysounds=true\n");
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    action(w, "PlaySounds1")->trigger();
+    action(w, "N12")->trigger();
+    EXPECT_FALSE(action(w, "N12")->isChecked()) << "choosing a size does not move the mark";
+    w.close();
+    platform::ProfileFile ini(path);
+    EXPECT_EQ(ini.read("Pellamy", "Playsounds"), "false");
+    EXPECT_EQ(ini.read("Pellamy", "Textsize"), "12");
+    EXPECT_EQ(ini.read("Pellamy", "Textcolor"), "clRed");
+    EXPECT_EQ(ini.read("Pellamy", "Left"), "40");
+    EXPECT_EQ(ini.read("Pellamy", "Width"), "800");
+}

@@ -1,0 +1,97 @@
+#include "platform/profile_file.h"
+#include "platform/single_instance.h"
+#include "support/event_wait.h"
+
+#include <QFile>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace pellamy::platform;
+
+namespace {
+
+QByteArray slurp(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ProfileFile, ReadsTheFileAsItIsNowAndWritesAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("orbecklobby.ini");
+    ProfileFile ini(path);
+    EXPECT_EQ(ini.read("Pellamy", "Top"), std::nullopt);
+    EXPECT_FALSE(QFile::exists(path));
+
+    ini.write("Pellamy", "Top", "7");
+    EXPECT_EQ(slurp(path), "[Pellamy]\nTop=7\n");
+
+    // Another program changes the file between two of our accesses: nothing is cached.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Lobby]\r\nName=Ann\r\n[PELLAMY]\r\ntop=8\r\n");
+    }
+    EXPECT_EQ(ini.read("Pellamy", "Top"), "8");
+    ini.write("Pellamy", "Left", "9");
+    EXPECT_EQ(slurp(path), "[Lobby]\r\nName=Ann\r\n[PELLAMY]\r\ntop=8\r\nLeft=9\r\n");
+}
+
+TEST(ProfileFile, AFolderThatCannotBeWrittenIsReportedByName) {
+    QTemporaryDir dir;
+    ProfileFile ini(dir.filePath("missing/folder/orbecklobby.ini"));
+    try {
+        ini.write("Pellamy", "Top", "1");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("orbecklobby.ini"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SingleInstance, ALaterStartReachesTheFirstAndIsToldToEnd) {
+    const QString name = QString("pellamy-test-%1").arg(QCoreApplication::applicationPid());
+    EXPECT_FALSE(SingleInstance::signalRunningInstance(name));
+
+    QWidget window;
+    window.showMinimized();
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claimed());
+    first.setWindow(&window);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.claimed());
+
+    QSignalSpy spy(&first, &SingleInstance::activationRequested);
+    EXPECT_TRUE(SingleInstance::signalRunningInstance(name));
+    ASSERT_TRUE(pellamy::test::waitUntil([&] { return spy.count() == 1; }));
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST(SingleInstance, ASocketLeftByADeadRunIsTakenOver) {
+    const QString name = QString("pellamy-stale-%1").arg(QCoreApplication::applicationPid());
+    {
+        // A server that is gone without removing its socket file.
+        QLocalServer stale;
+        ASSERT_TRUE(stale.listen(name));
+        const QString file = stale.fullServerName();
+        stale.close();
+        QFile touch(file);
+        ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    SingleInstance guard(name);
+    EXPECT_TRUE(guard.claimed());
+}
+
+TEST(NamedMarker, OthersCanTestForItWhileItExists) {
+    const QString name = QString("pellamy-marker-%1").arg(QCoreApplication::applicationPid());
+    EXPECT_FALSE(SingleInstance::markerPresent(name));
+    {
+        NamedMarker marker(name);
+        EXPECT_TRUE(SingleInstance::markerPresent(name));
+    }
+    EXPECT_FALSE(SingleInstance::markerPresent(name));
+}
