@@ -35,7 +35,8 @@ void usage(std::FILE* to) {
 }
 
 bool validPort(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return std::stoi(text) <= 65535;
 }

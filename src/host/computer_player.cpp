@@ -27,18 +27,41 @@ void HostEngine::justwatch(int from, const std::string& rest) {
 
 void HostEngine::cplay() {
     switch (dice_[0] + dice_[1]) {
-    case 2: cgetdice2(); break;
-    case 3: cgetdice3(); break;
-    case 4: cgetdice4(); break;
-    case 5: cgetdice5(); break;
-    case 6: cgetdice6(); break;
-    case 7: cgetdice7(); break;
-    case 8: cgetdice8(); break;
-    case 9: cgetdice9(); break;
-    case 10: cgetdice10(); break;
-    case 11: cgetdice11(); break;
-    case 12: cgetdice12(); break;
-    default: break;
+    case 2:
+        cgetdice2();
+        break;
+    case 3:
+        cgetdice3();
+        break;
+    case 4:
+        cgetdice4();
+        break;
+    case 5:
+        cgetdice5();
+        break;
+    case 6:
+        cgetdice6();
+        break;
+    case 7:
+        cgetdice7();
+        break;
+    case 8:
+        cgetdice8();
+        break;
+    case 9:
+        cgetdice9();
+        break;
+    case 10:
+        cgetdice10();
+        break;
+    case 11:
+        cgetdice11();
+        break;
+    case 12:
+        cgetdice12();
+        break;
+    default:
+        break;
     }
 }
 

@@ -80,7 +80,8 @@ void HostEngine::startgame(int from, const std::string& rest) {
 void HostEngine::findplayer() {
     // Seat 2 is always eligible: the computer plays it when nobody holds it.
     do {
-        currentplayer_ = currentplayer_ >= kSeatCount || currentplayer_ < 0 ? 1 : currentplayer_ + 1;
+        currentplayer_ =
+            currentplayer_ >= kSeatCount || currentplayer_ < 0 ? 1 : currentplayer_ + 1;
     } while (!player(currentplayer_).connected && currentplayer_ != 2);
     checkforroundover();
 }
@@ -137,7 +138,8 @@ void HostEngine::startturn() {
     tiles_ = openTiles();
     sendToAll(compose("CMD_nextplayer", {currentplayer_}));
     getdice();
-    if (currentplayer_ == 2 || (player(currentplayer_).connected && player(currentplayer_).watching))
+    if (currentplayer_ == 2 ||
+        (player(currentplayer_).connected && player(currentplayer_).watching))
         schedule(PauseTag::ComputerMove, 2);
 }
 

@@ -189,8 +189,8 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     }
 
     if (gameon_) {
-        sendTo(slot, compose("CMD_gamestats",
-                             {currentplayer_, dice_[0], dice_[1], markstowin_, ""}));
+        sendTo(slot,
+               compose("CMD_gamestats", {currentplayer_, dice_[0], dice_[1], markstowin_, ""}));
         std::string scores;
         for (int s = 1; s <= kSeatCount; ++s) {
             const tplayer& p = player(s);

@@ -20,11 +20,11 @@
 
 namespace pellamy::host {
 
-inline constexpr int kSeatCount = 6;    // slots 1 to 6 play; 7 to 9 watch
-inline constexpr int kLastSlot = 9;     // at most nine connections
-inline constexpr int kFullSlot = 10;    // where a connection that is turned away goes
+inline constexpr int kSeatCount = 6; // slots 1 to 6 play; 7 to 9 watch
+inline constexpr int kLastSlot = 9;  // at most nine connections
+inline constexpr int kFullSlot = 10; // where a connection that is turned away goes
 inline constexpr int kSlotTableSize = 11;
-inline constexpr int kNotScored = 50;   // a seat's score before its first turn of a game
+inline constexpr int kNotScored = 50; // a seat's score before its first turn of a game
 inline constexpr const char* kVersion = "1.0.2";
 
 // One slot of the table. The connection itself lives in the shell, found by slot number.
