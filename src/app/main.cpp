@@ -1,12 +1,79 @@
+// Pellamy: one program that is both the host of a table and the client in the main window.
+
+#include "client/tchat.h"
+#include "host/tserver.h"
+#include "platform/error_report.h"
+#include "platform/single_instance.h"
+#include "platform/termination_signals.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace pellamy;
 
 int main(int argc, char** argv) {
+    // A second start hands over to the running game before it opens any window.
+    if (platform::SingleInstance::signalRunningInstance())
+        return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pellamy");
-    QMainWindow window;
-    window.setWindowTitle("Pellamy");
-    window.resize(720, 560);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName("Pellamy");
+
+    platform::SingleInstance guard;
+    if (!guard.claimed()) {
+        // Another start won the race between the check above and the claim.
+        platform::SingleInstance::signalRunningInstance();
+        return 0;
+    }
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+
+    // The windows in their order; the host is a hidden object, never shown.
+    client::Tchat chat(arguments);
+    platform::NamedMarker marker;
+    host::TServer server;
+    chat.setHostStarter([&server] { server.listen(); });
+    QObject::connect(&server, &host::TServer::logLine, [](const QString& line) {
+        std::fprintf(stderr, "pellamy host: %s\n", line.toLocal8Bit().constData());
+    });
+
+    guard.setWindow(&chat);
+    QObject::connect(&guard, &platform::SingleInstance::activationRequested, [] {
+        std::fprintf(stderr, "pellamy: a second start asked for this window\n");
+    });
+
+    // An error that escapes a handler is shown once that handler has returned, so no
+    // dialog ever runs inside a socket or timer event.
+    QPointer<client::Tchat> owner(&chat);
+    platform::setErrorSink([owner](const std::string& text) {
+        client::Tchat::mirror("Error: " + text);
+        std::fprintf(stderr, "pellamy: %s\n", text.c_str());
+        QMetaObject::invokeMethod(
+            qApp,
+            [owner, text] {
+                QMessageBox::critical(owner, QApplication::applicationDisplayName(),
+                                      QString::fromStdString(text));
+            },
+            Qt::QueuedConnection);
+    });
+
+    // A desktop logout or Ctrl+C closes the window as "Exit" does, keeping the settings.
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &chat,
+                     [&chat] { chat.close(); });
+
+    chat.show();
+    int code = app.exec();
+    // Every client at the table learns at once that the host is gone.
+    server.closeAll();
+    platform::setErrorSink({});
+    return code;
 }

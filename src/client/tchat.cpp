@@ -41,6 +41,10 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
 
     auto* central = new QWidget(this);
     central->setMinimumSize(kBoardWidth + 15, kBoardHeight + 12);
+    central->setAutoFillBackground(true);
+    QPalette frame = central->palette();
+    frame.setColor(QPalette::Window, QColor(0x17, 0x36, 0x2A));
+    central->setPalette(frame);
     setCentralWidget(central);
 
     panel_board = new QWidget(central);
