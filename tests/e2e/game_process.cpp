@@ -1,0 +1,163 @@
+#include "game_process.h"
+
+#include "support/event_wait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace pellamy::e2e {
+
+namespace {
+
+QProcess*& xvfb() {
+    static QProcess* process = nullptr;
+    return process;
+}
+
+} // namespace
+
+const QString& XServer::display() {
+    static QString name;
+    if (!name.isEmpty())
+        return name;
+    auto* p = new QProcess;
+    // Xvfb writes the display number it chose to the given descriptor once it is ready.
+    p->start("sh",
+             {"-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/null"});
+    QByteArray out;
+    test::waitUntil(
+        [&] {
+            out += p->readAllStandardOutput();
+            return out.contains('\n') || p->state() == QProcess::NotRunning;
+        },
+        20000);
+    if (!out.contains('\n'))
+        throw std::runtime_error("Xvfb did not start");
+    xvfb() = p;
+    name = ":" + QString::fromUtf8(out.trimmed());
+    return name;
+}
+
+void XServer::stop() {
+    if (QProcess* p = xvfb()) {
+        p->terminate();
+        p->waitForFinished(5000);
+        delete p;
+        xvfb() = nullptr;
+    }
+}
+
+Game::Game(QString tmp) : tmp_(std::move(tmp)) {
+    if (tmp_.isEmpty()) {
+        tmp_ = dir_.filePath("tmp");
+        QDir().mkpath(tmp_);
+    }
+    QDir().mkpath(home());
+}
+
+Game::~Game() {
+    if (running()) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+void Game::start(const QStringList& arguments) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", XServer::display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("PELLAMY_HOME", home());
+    env.insert("TMPDIR", tmp_);
+    env.insert("XDG_RUNTIME_DIR", tmp_);
+    env.insert("PELLAMY_CHAT_LOG", dir_.filePath("chat.log"));
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(dir_.path());
+    process_.start(PELLAMY_BINARY, arguments);
+    process_.waitForStarted(10000);
+}
+
+QStringList Game::chat() const {
+    QFile f(dir_.filePath("chat.log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+bool Game::chatLogExists() const {
+    return QFile::exists(dir_.filePath("chat.log"));
+}
+
+bool Game::waitForChat(const QString& line, int deadlineMs) const {
+    return test::waitUntil([&] { return chat().contains(line); }, deadlineMs);
+}
+
+bool Game::waitForExit(int deadlineMs) {
+    return test::waitUntil([&] { return !running(); }, deadlineMs);
+}
+
+void Game::terminate() {
+    if (running())
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+}
+
+QString Game::errors() {
+    stderr_ += QString::fromUtf8(process_.readAllStandardError());
+    return stderr_;
+}
+
+Peer::Peer(std::uint16_t port) {
+    queue_.take();
+    sock_.HostName = "127.0.0.1";
+    sock_.PortName = std::to_string(port);
+    sock_.OnRead = [this](net::TSock* s, int) {
+        reader_.feed(s->Receive(), queue_);
+        while (!queue_.empty())
+            received_.push_back(queue_.take());
+    };
+    sock_.OnInfo = [this](net::TSock*, net::SocketInfo, const std::string& msg) {
+        if (msg == "Socket Closed")
+            closed_ = true;
+    };
+    sock_.Open();
+}
+
+bool Peer::waitConnected(int deadlineMs) {
+    return test::waitUntil([&] { return sock_.connected(); }, deadlineMs);
+}
+
+bool Peer::waitFor(const std::string& line, int deadlineMs) {
+    return test::waitUntil(
+        [&] { return std::find(received_.begin(), received_.end(), line) != received_.end(); },
+        deadlineMs);
+}
+
+Listener::Listener(const std::string& port) {
+    queue_.take();
+    sock_.PortName = port;
+    sock_.OnAccept = [this](net::TSock* l) {
+        net::TSock* s = nullptr;
+        if (!l->Accept(s))
+            return;
+        conns_.push_back(s);
+        s->OnRead = [this](net::TSock* from, int) {
+            reader_.feed(from->Receive(), queue_);
+            while (!queue_.empty())
+                received_.push_back(queue_.take());
+        };
+    };
+    sock_.setListen(true);
+}
+
+bool Listener::waitFor(const std::string& line, int deadlineMs) {
+    return test::waitUntil(
+        [&] { return std::find(received_.begin(), received_.end(), line) != received_.end(); },
+        deadlineMs);
+}
+
+} // namespace pellamy::e2e
