@@ -182,6 +182,10 @@ void Tchat::wakeTimer() {
     Timer1_->wake();
 }
 
+bool Tchat::timer1Active() const {
+    return Timer1_->active();
+}
+
 void Tchat::tick() {
     bool handled = false;
     try {

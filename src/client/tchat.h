@@ -85,6 +85,8 @@ public:
     void sendit();
     // Wakes Timer1 after work was queued or the phrase allowance was taken.
     void wakeTimer();
+    // Whether Timer1 is running; it sleeps while there is nothing to do.
+    bool timer1Active() const;
     // The window's placement as the settings file keeps it.
     Bounds placement() const;
     void applyPlacement(const Bounds& bounds);

@@ -116,6 +116,11 @@ TEST_F(DisplayTest, ClickOnALinkSelectsAndReportsIt) {
     ASSERT_TRUE(link);
     EXPECT_EQ(link->text, "www.example.com");
 
+    QTest::mouseMove(display.viewport(), onLink);
+    EXPECT_EQ(display.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(display.viewport(), QPoint(r.x() - 60, r.center().y()));
+    EXPECT_NE(display.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
     QSignalSpy spy(&display, &ChatDisplay::linkActivated);
     QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, onLink);
     ASSERT_EQ(spy.count(), 1);

@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,13 @@ TEST_F(TchatTest, JoinsLogsInChatsAndClosesWhenTheHostGoes) {
     EXPECT_TRUE(chatLines(w).contains("You are Connected."));
     EXPECT_EQ(w.state().seats[1].name, "Ann");
     EXPECT_TRUE(w.settings().loaded());
+    // Nothing queued and the phrase allowance full: the queue timer sleeps.
+    EXPECT_TRUE(test::waitUntil([&] { return !w.timer1Active(); }));
+    w.core().allowance().consume();
+    w.wakeTimer();
+    EXPECT_TRUE(w.timer1Active());
+    EXPECT_TRUE(test::waitUntil([&] { return !w.timer1Active(); }));
+    EXPECT_TRUE(w.core().allowance().allowed());
 
     QTest::keyClicks(w.mychat(), "hello+there");
     QTest::keyClick(w.mychat(), Qt::Key_Return);
@@ -266,4 +275,29 @@ TEST_F(TchatTest, OptionsChangedBeforeTheLoginKeepTheStoredSettings) {
     EXPECT_EQ(ini.read("Pellamy", "Textcolor"), "clRed");
     EXPECT_EQ(ini.read("Pellamy", "Left"), "40");
     EXPECT_EQ(ini.read("Pellamy", "Width"), "800");
+}
+
+TEST_F(TchatTest, AFullTableIsToldInABoxAndTheWindowClosesAfterIt) {
+    ScriptedHost host;
+    Tchat w({"Max", "127.0.0.1", "join"});
+    w.setHostPort(host.port());
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return host.peer != nullptr; }));
+    QString shown;
+    bool visibleUnderBox = false;
+    // The box is modal: answer it from a timer, as a user would, once it is up.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            visibleUnderBox = w.isVisible();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    host.peer->Send("CMD_full+\xFF");
+    host.peer->Close();
+    ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
+    EXPECT_EQ(shown, "Game is full");
+    EXPECT_TRUE(visibleUnderBox) << "the lost connection closed the window before the notice";
 }

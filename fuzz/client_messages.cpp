@@ -1,0 +1,61 @@
+// Property: no sequence of host messages makes the client's connection handlers or the
+// chat rules do anything worse than reject a number; a received chat line is cut at its
+// first "|", colours read back from their own text, and links lie inside the text.
+
+#include "chat/chat_rules.h"
+#include "chat/colour_text.h"
+#include "chat/link_finder.h"
+#include "client/client_core.h"
+#include "net/frame_reader.h"
+#include "net/payload_reader.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace pellamy;
+
+namespace {
+
+class Sink : public client::ClientOutput, public client::ConnectionEvents {
+public:
+    void send(const std::string&) override {}
+    void addlinetochat(const std::string&, client::Colour) override {}
+    void playsound(const std::string&) override {}
+    void loadinifile() override {}
+    void gamefull() override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    client::ClientState state;
+    Sink sink;
+    client::ClientCore core(state, sink, sink);
+    net::FrameReader reader;
+    reader.feed(bytes, core.receivedlist());
+    while (!core.receivedlist().empty()) {
+        try {
+            core.processsocktimer();
+        } catch (const net::ConversionError&) {
+        }
+    }
+
+    // The chat rules on the same bytes.
+    chat::ReceivedLine line = chat::chatrecieved(bytes);
+    if (line.text.size() > bytes.size() || line.text.find('|') != std::string::npos)
+        std::abort(); // a received line is cut at its first "|"
+    if (auto colour = chat::textToColour(bytes)) {
+        if (chat::textToColour(chat::colourToText(*colour)) != colour)
+            std::abort(); // every value read comes back from its own text
+    }
+    std::u16string wide(bytes.begin(), bytes.end());
+    for (std::size_t pos = 0; pos < wide.size(); pos += 7) {
+        if (auto span = chat::findLink(wide, pos))
+            if (span->start + span->length > wide.size() || span->length == 0)
+                std::abort();
+    }
+    chat::sendit(bytes, true, 1, 0, 0);
+    return 0;
+}

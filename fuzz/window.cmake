@@ -1,0 +1,2 @@
+pellamy_fuzzer(client_messages client_core)
+pellamy_fuzzer(settings_text platform_core)
