@@ -191,16 +191,18 @@ std::optional<ChatDisplay::Link> ChatDisplay::linkAt(const QPoint& viewportPos) 
     QRect caret = cursorRect(probe);
     if (viewportPos.x() < caret.left() && pos > 0)
         --pos;
-    const QString plain = document()->toPlainText();
-    std::u16string_view view(reinterpret_cast<const char16_t*>(plain.utf16()),
-                             static_cast<std::size_t>(plain.size()));
-    std::optional<LinkSpan> span = findLink(view, static_cast<std::size_t>(pos));
+    // Tokens end at line breaks, so the line under the pointer is all that is searched.
+    const QTextBlock block = document()->findBlock(pos);
+    const QString line = block.text();
+    std::u16string_view view(reinterpret_cast<const char16_t*>(line.utf16()),
+                             static_cast<std::size_t>(line.size()));
+    std::optional<LinkSpan> span = findLink(view, static_cast<std::size_t>(pos - block.position()));
     if (!span)
         return std::nullopt;
     Link link;
-    link.start = static_cast<int>(span->start);
+    link.start = block.position() + static_cast<int>(span->start);
     link.length = static_cast<int>(span->length);
-    link.text = plain.mid(link.start, link.length);
+    link.text = line.mid(static_cast<int>(span->start), link.length);
     return link;
 }
 

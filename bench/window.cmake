@@ -1,0 +1,2 @@
+add_executable(bench_chat bench_chat.cpp)
+target_link_libraries(bench_chat PRIVATE chat benchmark::benchmark)
