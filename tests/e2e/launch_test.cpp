@@ -87,6 +87,7 @@ TEST(Launch, CapitalTrueJoinsAndTheHostClosingEndsTheClient) {
     ASSERT_TRUE(host.waitFor("CMD_logininfo+3+1.0.2+Max"));
     host.connection(0)->Send(net::composeRaw("CMD_newplayerinfo", "3+Max"));
     ASSERT_TRUE(game.waitForChat("You are Connected."));
+    EXPECT_EQ(game.chat().filter("Error").size(), 0) << "a joining game must not host";
 
     host.connection(0)->Send(net::composeRaw("CMD_chat", "Ann chats: last words|clBlue"));
     host.connection(0)->Close();
