@@ -11,12 +11,10 @@
 #include "platform/profile_file.h"
 #include "platform/shell.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
