@@ -54,6 +54,8 @@ Game::Game(QString tmp) : tmp_(std::move(tmp)) {
     if (tmp_.isEmpty()) {
         tmp_ = dir_.filePath("tmp");
         QDir().mkpath(tmp_);
+        // It also serves as the runtime folder, which must be private.
+        QFile::setPermissions(tmp_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QDir().mkpath(home());
 }
