@@ -21,6 +21,9 @@ std::vector<Line> splitLines(const std::string& text) {
         line.begin = at;
         if (nl == std::string::npos) {
             line.full = line.content = text.size() - at;
+            // A file cut off inside a CR LF still ends its last line at the CR.
+            if (line.content > 0 && text.back() == '\r')
+                --line.content;
         } else {
             line.full = nl + 1 - at;
             line.content = nl - at;
@@ -137,7 +140,7 @@ void ProfileText::write(std::string_view section, std::string_view key, std::str
     auto range = findSection(text_, lines, section);
     if (!range) {
         if (!text_.empty() && text_.back() != '\n')
-            text_ += eol;
+            text_ += text_.back() == '\r' ? "\n" : eol;
         text_ += "[" + std::string(section) + "]" + eol + entry + eol;
         return;
     }
@@ -156,8 +159,9 @@ void ProfileText::write(std::string_view section, std::string_view key, std::str
     const Line& after = lines[lastKey];
     std::size_t at = after.begin + after.full;
     std::string insert = entry + eol;
-    if (after.full == after.content) // the last line of the file had no line ending
-        insert = eol + entry;
+    const bool endsInNewline = after.full > 0 && text_[after.begin + after.full - 1] == '\n';
+    if (!endsInNewline) // the last line of the file had no line ending, or only its CR
+        insert = (after.full > after.content ? std::string("\n") : eol) + entry;
     text_.insert(at, insert);
 }
 

@@ -51,6 +51,15 @@ TEST(ProfileText, AMissingSectionIsAddedAtTheEnd) {
     lastKeyUnterminated.write("pellamy", "Top", "3");
     EXPECT_EQ(lastKeyUnterminated.text(), "[Pellamy]\nx=1\nTop=3");
     EXPECT_EQ(lastKeyUnterminated.read("Pellamy", "x"), "1");
+
+    // A file that ends inside a CR LF keeps the value of its last line.
+    ProfileText cutAfterCr("[Lobby]\r\nName=Ann\r");
+    cutAfterCr.write("Pellamy", "Top", "3");
+    EXPECT_EQ(cutAfterCr.text(), "[Lobby]\r\nName=Ann\r\n[Pellamy]\r\nTop=3\r\n");
+    EXPECT_EQ(cutAfterCr.read("Lobby", "Name"), "Ann");
+    ProfileText keyCutAfterCr("[Pellamy]\r\nName=Ann\r");
+    keyCutAfterCr.write("Pellamy", "Top", "3");
+    EXPECT_EQ(keyCutAfterCr.text(), "[Pellamy]\r\nName=Ann\r\nTop=3");
 }
 
 TEST(ProfileText, AValueNeverSpillsOntoAnotherLine) {
