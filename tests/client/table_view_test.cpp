@@ -168,11 +168,17 @@ TEST_F(BoardTest, RendersAGameInProgress) {
     view->tile(8)->setPlay(false);
     ASSERT_TRUE(test::waitUntil([&] { return !view->tile(2)->play() && !view->tile(6)->play(); }));
     view->tile(8)->setFrame(4);
-    const QString path = QDir::temp().filePath("pellamy_board_game.png");
-    ASSERT_TRUE(panel.grab().save(path));
+    const QImage game = panel.grab().toImage();
     feed("CMD_winner+2+");
-    ASSERT_TRUE(panel.grab().save(QDir::temp().filePath("pellamy_board_winner.png")));
-    EXPECT_FALSE(find<QWidget>("panel_winner")->isHidden());
+    const QImage won = panel.grab().toImage();
+    // The banner covers the dice panel's middle; the tiles below it stay as they were.
+    EXPECT_NE(game.pixel(440, 47), won.pixel(440, 47));
+    EXPECT_EQ(game.pixel(218, 200), won.pixel(218, 200));
+    // Set PELLAMY_SHOTS to a folder to keep the pictures.
+    if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty()) {
+        game.save(QDir(dir).filePath("board_game.png"));
+        won.save(QDir(dir).filePath("board_winner.png"));
+    }
 }
 
 } // namespace
