@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -152,6 +153,30 @@ TEST_F(BoardTest, StartGameOpensTheOptionsOnlyWhenLoggedIn) {
     QSignalSpy options(view, &TableView::gameOptionsRequested);
     QTest::mouseClick(find<QAbstractButton>("button_start"), Qt::LeftButton);
     EXPECT_EQ(options.count(), 1);
+}
+
+TEST_F(BoardTest, SeatMenuOpensWithTheHostsEntries) {
+    struct Case {
+        bool ishost;
+        int seat;
+        bool remove, watch;
+    };
+    const Case cases[] = {{false, 1, false, false}, {true, 1, true, true}, {true, 5, false, true}};
+    auto* menu = find<QMenu>("popup_kick");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seat);
+        state.ishost = c.ishost;
+        QLabel* name = find<QLabel>(("label_playername" + std::to_string(c.seat)).c_str());
+        emit name->customContextMenuRequested(QPoint(3, 3));
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(find<QAction>("RemoveFromGame1")->isEnabled(), c.remove);
+        EXPECT_EQ(find<QAction>("SettoJustWatch1")->isEnabled(), c.watch);
+        EXPECT_EQ(find<QAction>("UnsetJustWatch1")->isEnabled(), c.watch);
+        menu->hide();
+    }
+    find<QAction>("SettoJustWatch1")->trigger();
+    EXPECT_EQ(out.sent,
+              std::vector<std::string>{"CMD_justwatch+5+1" + std::string(1, net::kTerminator)});
 }
 
 // Renders a board in the middle of a game for a person to look at.
