@@ -175,7 +175,7 @@ void TableView::buildDicePanel() {
     start_ = new ImageButton(dicePanel_, pictures::buttonStart(), "Start Game");
     start_->setObjectName("button_start");
     start_->setGeometry(L::kButtonLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight);
-    connect(start_, &QAbstractButton::clicked, this, &TableView::startClicked);
+    connect(start_, &QAbstractButton::clicked, this, &TableView::button_startClick);
 
     winner_ = new QWidget(board_);
     winner_->setObjectName("panel_winner");
@@ -299,7 +299,7 @@ void TableView::openSeatMenu(int seat, const QPoint& where) {
     seatMenu_->popup(where);
 }
 
-void TableView::startClicked() {
+void TableView::button_startClick() {
     if (model_.button_startClick())
         emit gameOptionsRequested();
     else

@@ -35,6 +35,10 @@ public:
 
     TAnimated* tile(int n) const { return tiles_.at(static_cast<std::size_t>(n)); }
 
+    // "Start Game" from the button or the File menu: opens the game options window when
+    // logged in, otherwise says "You are not connected".
+    void button_startClick();
+
 signals:
     // "Start Game" while logged in: the game options window should open.
     void gameOptionsRequested();
@@ -47,7 +51,6 @@ private:
     void buildTiles(int tileInterval);
     void buildFooter();
     void openSeatMenu(int seat, const QPoint& where);
-    void startClicked();
 
     QWidget* board_;
     TableModel& model_;

@@ -189,11 +189,12 @@ TEST_F(BoardTest, RendersAGameInProgress) {
     feed("CMD_nextplayer+1");
     feed("CMD_placedice+1+5+2+3+");
     feed("CMD_closeit+2+6");
-    feed("CMD_slide+down+8+");
+    QTest::mouseClick(view->tile(8), Qt::LeftButton);
     view->tile(8)->setPlay(false);
     ASSERT_TRUE(test::waitUntil([&] { return !view->tile(2)->play() && !view->tile(6)->play(); }));
     view->tile(8)->setFrame(4);
     const QImage game = panel.grab().toImage();
+    state.ishost = true;
     feed("CMD_winner+2+");
     const QImage won = panel.grab().toImage();
     // The banner covers the dice panel's middle; the tiles below it stay as they were.
