@@ -1,0 +1,76 @@
+// Cost of one host message on the client's table: the model's handling alone, and the
+// handling plus the board's redraw that follows every handled message.
+
+#include "client/table_model.h"
+#include "client/table_view.h"
+#include "net/dispatch.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace pellamy;
+
+namespace {
+
+struct Quiet : client::ClientOutput {
+    void send(const std::string&) override {}
+    void addlinetochat(const std::string&, client::Colour) override {}
+    void playsound(const std::string&) override {}
+};
+
+// One turn as the host sends it: dice, two slides, a close, new dice, no moves, score.
+const std::vector<std::string> kTurn = {
+    "CMD_nextplayer+2",  "CMD_placedice+1+3+2+4+", "CMD_slide+down+3+",
+    "CMD_slide+down+4+", "CMD_closeit+3+4",        "CMD_placedice+1+6+2+6+",
+    "CMD_notvalid+2+2+", "CMD_scores+2+38+38+",    "CMD_updatescores+1+0+1+2+38+2"};
+
+struct Table {
+    Table() : model(state, out, client::clockRandomSource()) {
+        model.registerHandlers(dispatcher);
+        state.myseat = 1;
+        state.myname = "You";
+    }
+    client::ClientState state;
+    Quiet out;
+    net::Dispatcher dispatcher;
+    client::TableModel model;
+};
+
+void BM_TurnThroughModel(benchmark::State& bench) {
+    Table table;
+    for (auto _ : bench)
+        for (const std::string& line : kTurn)
+            table.dispatcher.dispatch(line);
+    bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(kTurn.size()));
+}
+BENCHMARK(BM_TurnThroughModel);
+
+void BM_TurnWithBoardRedraw(benchmark::State& bench) {
+    Table table;
+    QWidget panel;
+    panel.resize(702, 502);
+    client::TableView view(&panel, table.model);
+    for (auto _ : bench)
+        for (const std::string& line : kTurn) {
+            table.dispatcher.dispatch(line);
+            view.refresh();
+        }
+    bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(kTurn.size()));
+}
+BENCHMARK(BM_TurnWithBoardRedraw);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

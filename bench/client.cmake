@@ -1,0 +1,2 @@
+add_executable(bench_table bench_table.cpp)
+target_link_libraries(bench_table PRIVATE client benchmark::benchmark)

@@ -1,0 +1,1 @@
+pellamy_fuzzer(client_table client_core)

@@ -1,0 +1,309 @@
+#include "client/table_view.h"
+
+#include "client/board_pictures.h"
+#include "client/t_animated.h"
+#include "client/table_layout.h"
+#include "client/table_model.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+
+namespace pellamy::client {
+
+namespace {
+
+namespace L = layout;
+
+// A picture that acts as a button: the pressed state sinks it by one pixel.
+class ImageButton : public QAbstractButton {
+public:
+    ImageButton(QWidget* parent, const QImage& picture, const QString& text)
+        : QAbstractButton(parent), picture_(picture) {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int sink = isDown() ? 1 : 0;
+        painter.drawImage(QRect(sink, sink, width(), height()), picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
+// Light text on the dark board, with a faint shadow so it reads on any picture.
+const QColor kText(0xfa, 0xf1, 0xd6);
+const QColor kCaption(0xe8, 0xd2, 0x8c);
+
+QFont arial(int pixels, bool bold) {
+    QFont font("Arial");
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+              const QColor& colour) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l->setPalette(palette);
+    return l;
+}
+
+QLabel* image(QWidget* parent, const QString& name, const QImage& picture, int left, int top) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setPixmap(QPixmap::fromImage(picture));
+    l->setGeometry(left, top, picture.width(), picture.height());
+    return l;
+}
+
+QPixmap marksPicture(const std::vector<int>& glyphs) {
+    QPixmap row(L::kMarkWidth * static_cast<int>(glyphs.size()), L::kMarkHeight);
+    row.fill(Qt::transparent);
+    QPainter painter(&row);
+    for (std::size_t p = 0; p < glyphs.size(); ++p)
+        painter.drawImage(L::kMarkWidth * static_cast<int>(p), 0, pictures::mark(glyphs[p]));
+    return row;
+}
+
+} // namespace
+
+TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
+    : QObject(panel_board), board_(panel_board), model_(model) {
+    QPalette palette = board_->palette();
+    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::board()));
+    board_->setPalette(palette);
+    board_->setAutoFillBackground(true);
+
+    buildSeatRows();
+    buildDicePanel();
+    buildTiles(tileInterval);
+    buildFooter();
+    refresh();
+}
+
+void TableView::buildSeatRows() {
+    const QFont nameFont = arial(13, true);
+    auto* caption = label(board_, "label_roundscore", "Round Score", arial(9, true), kCaption);
+    caption->move(L::kRoundScoreCaptionLeft, L::kRoundScoreCaptionTop);
+    caption->adjustSize();
+
+    seatMenu_ = new QMenu(board_);
+    seatMenu_->setObjectName("popup_kick");
+    QAction* remove = seatMenu_->addAction("Remove From Game");
+    remove->setObjectName("RemoveFromGame1");
+    QAction* setWatch = seatMenu_->addAction("Set to Just Watch");
+    setWatch->setObjectName("SettoJustWatch1");
+    QAction* unsetWatch = seatMenu_->addAction("Unset Just Watch");
+    unsetWatch->setObjectName("UnsetJustWatch1");
+    connect(remove, &QAction::triggered, this, [this] {
+        model_.kicking(model_.seatMenuTarget());
+        refresh();
+    });
+    connect(setWatch, &QAction::triggered, this, [this] {
+        model_.SettoJustWatch1Click();
+        refresh();
+    });
+    connect(unsetWatch, &QAction::triggered, this, [this] {
+        model_.UnsetJustWatch1Click();
+        refresh();
+    });
+
+    for (int seat = 1; seat <= 6; ++seat) {
+        const auto s = static_cast<std::size_t>(seat);
+        const QString n = QString::number(seat);
+        QLabel* name = label(board_, "label_playername" + n, "<Waiting>", nameFont, kText);
+        name->setGeometry(L::kNameLeft, L::kSeatTop[s], L::kNameWidth, L::kNameHeight);
+        name->setProperty("tag", seat);
+        name->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(
+            name, &QLabel::customContextMenuRequested, this,
+            [this, seat, name](const QPoint& at) { openSeatMenu(seat, name->mapToGlobal(at)); });
+        names_[s] = name;
+
+        QLabel* score = label(board_, "label_score" + n, "0", nameFont, kText);
+        score->move(L::kScoreLeft, L::kSeatTop[s]);
+        score->adjustSize();
+        scores_[s] = score;
+
+        QLabel* marksCaption = label(board_, "", "Marks:", arial(10, false), kCaption);
+        marksCaption->move(L::kMarksCaptionLeft, L::kMarksCaptionTop[s]);
+        marksCaption->adjustSize();
+
+        marks_[s] = new QLabel(board_);
+        marks_[s]->setObjectName("image_points" + n);
+        marks_[s]->setGeometry(L::kMarksRowLeft, L::kMarksRowTop[s], 0, L::kMarkHeight);
+
+        eyes_[s] =
+            image(board_, "image_eyes" + n, pictures::eyes(), L::kEyesLeft, L::kSeatTop[s] - 1);
+    }
+    turn_ = image(board_, "image_Turn", pictures::turn(), L::kTurnLeft, L::kSeatTop[1]);
+}
+
+void TableView::buildDicePanel() {
+    dicePanel_ = image(board_, "panel_dicepanel", pictures::dicePanel(), L::kDicePanelLeft,
+                       L::kDicePanelTop);
+    for (int n = 1; n <= 2; ++n) {
+        const auto d = static_cast<std::size_t>(n);
+        dice_[d] = image(dicePanel_, QString("dice%1").arg(n), pictures::die(0), L::kDieRestLeft[d],
+                         L::kDieRestTop);
+        facesShown_[d] = 0;
+    }
+    status_ = label(dicePanel_, "label_status", "", arial(13, true), kText);
+    status_->setGeometry(L::kStatusLeft, L::kStatusTop, L::kStatusWidth, 17);
+    status_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    roll_ = new ImageButton(dicePanel_, pictures::buttonRoll(), "Roll Dice");
+    roll_->setObjectName("button_roll");
+    roll_->setGeometry(L::kButtonLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight);
+    connect(roll_, &QAbstractButton::clicked, this, [this] {
+        model_.button_rollClick();
+        refresh();
+    });
+    start_ = new ImageButton(dicePanel_, pictures::buttonStart(), "Start Game");
+    start_->setObjectName("button_start");
+    start_->setGeometry(L::kButtonLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight);
+    connect(start_, &QAbstractButton::clicked, this, &TableView::button_startClick);
+
+    winner_ = new QWidget(board_);
+    winner_->setObjectName("panel_winner");
+    winner_->setGeometry(L::kWinnerLeft, L::kWinnerTop, L::kWinnerWidth, L::kWinnerHeight);
+    winner_->setAttribute(Qt::WA_StyledBackground);
+    winner_->setStyleSheet("#panel_winner { border: 2px solid #d4a82a; border-radius: 7px;"
+                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                           " stop:0 #7a1a14, stop:1 #3e0a08); }");
+    const QFont winnerFont = arial(24, true);
+    winner2_ = label(winner_, "label_winner2", "", winnerFont, QColor(0x14, 0x04, 0x02));
+    winner2_->setGeometry(2, 1, L::kWinnerWidth, L::kWinnerHeight);
+    winner2_->setAlignment(Qt::AlignCenter);
+    winner1_ = label(winner_, "label_winner1", "", winnerFont, QColor(0xff, 0xd7, 0x4a));
+    winner1_->setGeometry(0, 0, L::kWinnerWidth, L::kWinnerHeight);
+    winner1_->setAlignment(Qt::AlignCenter);
+}
+
+void TableView::buildTiles(int tileInterval) {
+    auto* tilesBoard = image(board_, "image_tilesboard", pictures::tilesBoard(), L::kTilesBoardLeft,
+                             L::kTilesBoardTop);
+    tilesBoard->lower();
+    for (int n = 1; n <= 9; ++n) {
+        const auto t = static_cast<std::size_t>(n);
+        auto* tile = new TAnimated(board_);
+        tile->setObjectName(QString("number_%1").arg(n));
+        tile->setProperty("tag", n);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->move(L::kTileLeft[t], L::kTileTop);
+        tile->resize(L::kTileWidth, tile->height());
+        tile->setInterval(tileInterval);
+        tile->setFrameCount(L::kTileFrames);
+        tile->setLoop(false);
+        tile->setBitMap(pictures::tileStrip(n));
+        const Tile& state = model_.tile(n);
+        tile->setFrame(state.down ? L::kTileFrames - 1 : 0);
+        slidesShown_[t] = state.slides;
+        connect(tile, &TAnimated::mouseDown, this, [this, n] {
+            model_.number_1MouseDown(n);
+            refresh();
+        });
+        tiles_[t] = tile;
+    }
+}
+
+void TableView::buildFooter() {
+    const QFont footer = arial(12, true);
+    pointsToWin_ = label(board_, "label_pointstowin", "", footer, kText);
+    pointsToWin_->setGeometry(L::kPointsToWinLeft, L::kPointsToWinTop, L::kPointsToWinWidth,
+                              L::kFooterHeight);
+    rounds_ = label(board_, "label_rounds", "", footer, kText);
+    rounds_->setGeometry(L::kRoundsLeft, L::kRoundsTop, L::kRoundsWidth, L::kFooterHeight);
+    rounds_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* brand = new ImageButton(board_, pictures::brand(), "");
+    brand->setObjectName("Image1");
+    brand->setGeometry(L::kBrandLeft, L::kBrandTop, L::kBrandWidth, L::kBrandHeight);
+    connect(brand, &QAbstractButton::clicked, this, &TableView::brandClicked);
+}
+
+void TableView::refresh() {
+    const ClientState& state = model_.state();
+    for (int seat = 1; seat <= 6; ++seat) {
+        const auto s = static_cast<std::size_t>(seat);
+        const SeatRow& row = state.seats[s];
+        names_[s]->setText(QString::fromStdString(row.name));
+        names_[s]->setVisible(row.shown);
+        scores_[s]->setText(QString::number(row.score));
+        scores_[s]->adjustSize();
+        scores_[s]->setVisible(row.shown);
+        eyes_[s]->setVisible(row.watching);
+        const std::vector<int>& glyphs = model_.marksRow(seat);
+        if (glyphs != marksShown_[s]) {
+            marks_[s]->setPixmap(marksPicture(glyphs));
+            marks_[s]->resize(L::kMarkWidth * static_cast<int>(glyphs.size()), L::kMarkHeight);
+            marksShown_[s] = glyphs;
+        }
+    }
+    turn_->move(L::kTurnLeft, L::kSeatTop[static_cast<std::size_t>(model_.turnMarkerSeat())]);
+
+    for (int n = 1; n <= 2; ++n) {
+        const auto d = static_cast<std::size_t>(n);
+        const Die& die = model_.die(n);
+        if (die.face != facesShown_[d]) {
+            dice_[d]->setPixmap(QPixmap::fromImage(pictures::die(die.face)));
+            facesShown_[d] = die.face;
+        }
+        dice_[d]->move(die.left, die.top);
+    }
+    status_->setText(QString::fromStdString(model_.status()));
+    roll_->setVisible(model_.rollVisible());
+    start_->setVisible(model_.startVisible());
+    winner1_->setText(QString::fromStdString(model_.winnerText()));
+    winner2_->setText(QString::fromStdString(model_.winnerText()));
+    winner_->setVisible(model_.winnerVisible());
+    winner_->raise();
+
+    for (int n = 1; n <= 9; ++n) {
+        const auto t = static_cast<std::size_t>(n);
+        const Tile& state = model_.tile(n);
+        if (state.slides == slidesShown_[t])
+            continue;
+        slidesShown_[t] = state.slides;
+        // A tile still sliding keeps its timer: the start frame shows at once and the
+        // new direction takes over from the next step.
+        TAnimated* tile = tiles_[t];
+        tile->setReverse(!state.down);
+        tile->setFrame(state.down ? 0 : L::kTileFrames - 1);
+        tile->setPlay(true);
+    }
+
+    pointsToWin_->setText(QString::fromStdString(model_.pointsToWinText()));
+    rounds_->setText(QString::fromStdString(model_.roundsText()));
+}
+
+void TableView::openSeatMenu(int seat, const QPoint& where) {
+    const SeatMenu menu = model_.label_playername1ContextPopup(seat);
+    const QList<QAction*> actions = seatMenu_->actions();
+    actions[0]->setEnabled(menu.removeFromGame);
+    actions[1]->setEnabled(menu.setToJustWatch);
+    actions[2]->setEnabled(menu.unsetJustWatch);
+    seatMenu_->popup(where);
+}
+
+void TableView::button_startClick() {
+    if (model_.button_startClick())
+        emit gameOptionsRequested();
+    else
+        QMessageBox::information(board_, "Pellamy", "You are not connected");
+}
+
+} // namespace pellamy::client

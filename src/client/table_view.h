@@ -1,0 +1,80 @@
+#pragma once
+// The board: seat rows, dice panel, tiles, winner banner and footer, drawn on the main
+// window's board panel from the table model. The view holds no state of the game; it
+// redraws from the model (refresh() after every handled message) and hands each press to
+// the model's input operations, which send what must be sent.
+//
+// Widgets carry the names they are known by (label_playername1, number_1, button_roll,
+// panel_winner ...), so the main window and tests find them with findChild.
+
+#include <QObject>
+
+#include <array>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QWidget;
+class QAbstractButton;
+
+namespace pellamy::client {
+
+class TableModel;
+class TAnimated;
+
+class TableView : public QObject {
+    Q_OBJECT
+
+public:
+    // Creates every element of the board on `panel_board` (702 by 502). The tiles step
+    // every `tileInterval` milliseconds while sliding.
+    TableView(QWidget* panel_board, TableModel& model, int tileInterval = 100);
+
+    // Shows what the model holds now.
+    void refresh();
+
+    TAnimated* tile(int n) const { return tiles_.at(static_cast<std::size_t>(n)); }
+
+    // "Start Game" from the button or the File menu: opens the game options window when
+    // logged in, otherwise says "You are not connected".
+    void button_startClick();
+
+signals:
+    // "Start Game" while logged in: the game options window should open.
+    void gameOptionsRequested();
+    // The brand banner below the board was clicked.
+    void brandClicked();
+
+private:
+    void buildSeatRows();
+    void buildDicePanel();
+    void buildTiles(int tileInterval);
+    void buildFooter();
+    void openSeatMenu(int seat, const QPoint& where);
+
+    QWidget* board_;
+    TableModel& model_;
+
+    std::array<QLabel*, 7> names_{};
+    std::array<QLabel*, 7> scores_{};
+    std::array<QLabel*, 7> marks_{};
+    std::array<QLabel*, 7> eyes_{};
+    QLabel* turn_ = nullptr;
+    QWidget* dicePanel_ = nullptr;
+    std::array<QLabel*, 3> dice_{};
+    QLabel* status_ = nullptr;
+    QAbstractButton* roll_ = nullptr;
+    QAbstractButton* start_ = nullptr;
+    QWidget* winner_ = nullptr;
+    QLabel* winner1_ = nullptr;
+    QLabel* winner2_ = nullptr;
+    std::array<TAnimated*, 10> tiles_{};
+    std::array<unsigned long, 10> slidesShown_{};
+    QLabel* pointsToWin_ = nullptr;
+    QLabel* rounds_ = nullptr;
+    QMenu* seatMenu_ = nullptr;
+    std::array<std::vector<int>, 7> marksShown_{};
+    std::array<int, 3> facesShown_{};
+};
+
+} // namespace pellamy::client

@@ -1,0 +1,94 @@
+#include "windows/gamestart_form.h"
+
+#include "client/client_state.h"
+#include "windows/side_window_rules.h"
+#include "windows/side_window_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace pellamy::windows {
+
+namespace {
+
+// The stepper: its number can be stepped but not typed.
+class MarksStepper : public QSpinBox {
+public:
+    explicit MarksStepper(QWidget* parent) : QSpinBox(parent) {
+        lineEdit()->setObjectName("edit_playtoscore");
+        lineEdit()->setReadOnly(true);
+    }
+    QLineEdit* edit() const { return lineEdit(); }
+};
+
+} // namespace
+
+Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& out, QWidget* parent)
+    : QDialog(parent, Qt::Tool), state_(state), out_(out) {
+    setObjectName("Tgamestart");
+    setWindowTitle("Pellamy - Game Start");
+    dressLikeTheBoard(this);
+
+    auto* title = new QLabel("Game Options", this);
+    dressCaption(title, 16);
+    title->setAlignment(Qt::AlignCenter);
+
+    auto* stepper = new MarksStepper(this);
+    stepper->setObjectName("UpDown1");
+    stepper->setRange(kFewestMarks, kMostMarks);
+    stepper->setWrapping(false);
+    stepper->setValue(kDefaultMarks);
+    stepper->setAlignment(Qt::AlignCenter);
+    stepper->setFixedWidth(56);
+    stepper_ = stepper;
+    edit_ = stepper->edit();
+
+    auto* playTo = new QLabel("Play to", this);
+    auto* marks = new QLabel("Marks", this);
+    dressCaption(playTo, 13);
+    dressCaption(marks, 13);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(playTo);
+    row->addWidget(stepper);
+    row->addWidget(marks);
+    row->addStretch();
+
+    start_ = new QPushButton("Start Game", this);
+    start_->setObjectName("button_start");
+    start_->setDefault(true);
+    connect(start_, &QPushButton::clicked, this, &Tgamestart::button_startClick);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addLayout(row);
+    column->addWidget(start_, 0, Qt::AlignHCenter);
+    setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
+}
+
+int Tgamestart::playtoscore() const {
+    return stepper_->value();
+}
+
+void Tgamestart::setPlaytoscore(int marks) {
+    stepper_->setValue(clampMarks(marks));
+}
+
+void Tgamestart::loadPlaytoscore(const std::string& text) {
+    if (std::optional<int> marks = playtoscoreFromText(text))
+        stepper_->setValue(*marks);
+}
+
+void Tgamestart::button_startClick() {
+    // The request carries the number exactly as the field shows it.
+    out_.send(startgameMessage(state_.myname, edit_->text().toInt()));
+    hide();
+}
+
+} // namespace pellamy::windows

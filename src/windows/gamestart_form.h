@@ -1,0 +1,45 @@
+#pragma once
+// Tgamestart, "Pellamy - Game Start": the hosting player chooses how many marks win and
+// starts the game. Closing it only hides it; it reopens with the last number chosen.
+
+#include <QDialog>
+
+#include <string>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace pellamy::client {
+struct ClientState;
+class ClientOutput;
+} // namespace pellamy::client
+
+namespace pellamy::windows {
+
+class Tgamestart : public QDialog {
+    Q_OBJECT
+
+public:
+    // The start request carries state.myname and leaves through out.send.
+    Tgamestart(const client::ClientState& state, client::ClientOutput& out,
+               QWidget* parent = nullptr);
+
+    // The stepper's position, 3 to 10: the stored setting "Playtoscore".
+    int playtoscore() const;
+    void setPlaytoscore(int marks);
+    // The setting as stored; an unreadable text leaves the position as it is.
+    void loadPlaytoscore(const std::string& text);
+
+    // "Start Game": sends the start request and hides the window.
+    void button_startClick();
+
+private:
+    const client::ClientState& state_;
+    client::ClientOutput& out_;
+    QSpinBox* stepper_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    QPushButton* start_ = nullptr;
+};
+
+} // namespace pellamy::windows

@@ -1,0 +1,211 @@
+// The board view on an offscreen board panel: the elements stand where the layout puts
+// them, a click on a tile goes out as a request, and the view follows the model.
+
+#include "client/t_animated.h"
+#include "client/table_model.h"
+#include "client/table_view.h"
+
+#include "net/dispatch.h"
+#include "net/message.h"
+#include "support/event_wait.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellamy::client {
+namespace {
+
+struct Recorder : ClientOutput {
+    std::vector<std::string> sent;
+    std::vector<std::string> sounds;
+    void send(const std::string& message) override { sent.push_back(message); }
+    void addlinetochat(const std::string&, Colour) override {}
+    void playsound(const std::string& name) override { sounds.push_back(name); }
+};
+
+class BoardTest : public ::testing::Test {
+protected:
+    BoardTest() : model(state, out, [](int bound) { return bound / 2; }) {
+        panel.setObjectName("panel_board");
+        panel.resize(702, 502);
+        model.registerHandlers(dispatcher);
+        state.myname = "You";
+        state.myseat = 1;
+        state.loggedin = true;
+        state.seats[1].name = "You";
+        view = new TableView(&panel, model, 5);
+    }
+
+    void feed(const std::string& line) {
+        dispatcher.dispatch(line);
+        view->refresh();
+    }
+
+    template <class T> T* find(const char* name) {
+        T* widget = panel.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QWidget panel;
+    ClientState state;
+    Recorder out;
+    net::Dispatcher dispatcher;
+    TableModel model;
+    TableView* view = nullptr;
+};
+
+TEST_F(BoardTest, ElementsStandWhereTheLayoutPutsThem) {
+    struct Case {
+        const char* name;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {"label_playername1", {37, 37, 104, 16}},
+        {"label_playername6", {37, 251, 104, 16}},
+        {"image_eyes3", {11, 124, 29, 10}},
+        {"image_Turn", {22, 37, 16, 16}},
+        {"panel_dicepanel", {186, 8, 505, 121}},
+        {"dice1", {19, 67, 32, 32}},
+        {"dice2", {59, 67, 32, 32}},
+        {"button_roll", {384, 70, 97, 19}},
+        {"button_start", {384, 70, 97, 19}},
+        {"panel_winner", {203, 27, 473, 41}},
+        {"number_1", {194, 128, 48, 91}},
+        {"number_9", {635, 128, 48, 91}},
+        {"image_tilesboard", {187, 128, 503, 120}},
+        {"label_pointstowin", {188, 248, 305, 14}},
+        {"label_rounds", {495, 248, 193, 14}},
+        {"Image1", {408, 269, 285, 28}},
+    };
+    for (const Case& c : cases) {
+        QWidget* widget = find<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+    }
+    EXPECT_EQ(find<QLabel>("label_score4")->pos(), QPoint(143, 166));
+    EXPECT_EQ(find<QLabel>("image_points2")->pos(), QPoint(41, 100));
+    EXPECT_EQ(find<QLabel>("label_status")->text(), "Welcome to Pellamy");
+    EXPECT_EQ(find<QLabel>("label_rounds")->text(), "Rounds Played: 0");
+    EXPECT_EQ(find<QLabel>("label_pointstowin")->text(), "Marks needed to win: 3");
+    EXPECT_EQ(find<QLabel>("label_playername1")->font().family(), "Arial");
+    EXPECT_TRUE(find<QLabel>("label_playername1")->font().bold());
+    EXPECT_TRUE(find<QWidget>("button_roll")->isHidden());
+    EXPECT_TRUE(find<QWidget>("panel_winner")->isHidden());
+}
+
+TEST_F(BoardTest, ClickingATileSendsTheSlideAndAnimatesIt) {
+    feed("CMD_nextplayer+1");
+    EXPECT_EQ(find<QLabel>("label_status")->text(), "YOUR TURN.");
+    TAnimated* tile = find<TAnimated>("number_4");
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(out.sent.empty()); // no dice yet
+
+    feed("CMD_placedice+1+3+2+1+");
+    QTest::mouseClick(tile, Qt::RightButton);
+    EXPECT_EQ(out.sent,
+              std::vector<std::string>{"CMD_slide+1+down+4+" + std::string(1, net::kTerminator)});
+    EXPECT_TRUE(tile->play());
+    EXPECT_FALSE(find<QWidget>("button_roll")->isHidden());
+    ASSERT_TRUE(test::waitUntil([&] { return !tile->play(); }));
+    EXPECT_EQ(tile->frame(), 4);
+
+    QTest::mouseClick(find<QAbstractButton>("button_roll"), Qt::LeftButton);
+    EXPECT_EQ(out.sent.back(), "CMD_closethem+1+4" + std::string(1, net::kTerminator));
+    EXPECT_TRUE(find<QWidget>("button_roll")->isHidden());
+}
+
+TEST_F(BoardTest, FollowsTheModelAfterEachMessage) {
+    feed("CMD_startgame+You+3+");
+    feed("CMD_placedice+1+6+2+5+");
+    EXPECT_EQ(find<QLabel>("dice1")->pos(), QPoint(5 + 72 * 3 - 64, 15 + 18));
+    EXPECT_EQ(find<QLabel>("label_playername2")->text(), "Vodu");
+    feed("CMD_nextplayer+2");
+    EXPECT_EQ(find<QLabel>("image_Turn")->pos(), QPoint(22, 84));
+    feed("CMD_slide+down+7+");
+    EXPECT_TRUE(find<TAnimated>("number_7")->play());
+    feed("CMD_scores+2+11+11+");
+    EXPECT_EQ(find<QLabel>("label_score2")->text(), "11");
+    feed("CMD_roundwinner+1+2");
+    EXPECT_EQ(find<QLabel>("image_points1")->width(), 11);
+    EXPECT_EQ(find<QLabel>("label_rounds")->text(), "Rounds Played: 1");
+    feed("CMD_justwatching+2+1");
+    EXPECT_FALSE(find<QWidget>("image_eyes2")->isHidden());
+    feed("CMD_winner+1+");
+    EXPECT_FALSE(find<QWidget>("panel_winner")->isHidden());
+    EXPECT_EQ(find<QLabel>("label_winner1")->text(), "You has Won the Game!");
+    EXPECT_EQ(find<QLabel>("label_winner2")->geometry().topLeft(), QPoint(2, 1));
+}
+
+TEST_F(BoardTest, StartGameOpensTheOptionsOnlyWhenLoggedIn) {
+    model.setStartButtonVisible(true);
+    view->refresh();
+    QSignalSpy options(view, &TableView::gameOptionsRequested);
+    QTest::mouseClick(find<QAbstractButton>("button_start"), Qt::LeftButton);
+    EXPECT_EQ(options.count(), 1);
+}
+
+TEST_F(BoardTest, SeatMenuOpensWithTheHostsEntries) {
+    struct Case {
+        bool ishost;
+        int seat;
+        bool remove, watch;
+    };
+    const Case cases[] = {{false, 1, false, false}, {true, 1, true, true}, {true, 5, false, true}};
+    auto* menu = find<QMenu>("popup_kick");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seat);
+        state.ishost = c.ishost;
+        QLabel* name = find<QLabel>(("label_playername" + std::to_string(c.seat)).c_str());
+        emit name->customContextMenuRequested(QPoint(3, 3));
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(find<QAction>("RemoveFromGame1")->isEnabled(), c.remove);
+        EXPECT_EQ(find<QAction>("SettoJustWatch1")->isEnabled(), c.watch);
+        EXPECT_EQ(find<QAction>("UnsetJustWatch1")->isEnabled(), c.watch);
+        menu->hide();
+    }
+    find<QAction>("SettoJustWatch1")->trigger();
+    EXPECT_EQ(out.sent,
+              std::vector<std::string>{"CMD_justwatch+5+1" + std::string(1, net::kTerminator)});
+}
+
+// Renders a board in the middle of a game for a person to look at.
+TEST_F(BoardTest, RendersAGameInProgress) {
+    state.seats[3].name = "Marguerite";
+    state.seats[4].name = "Bob";
+    feed("CMD_startgame+You+5+");
+    feed("CMD_updatescores+1+12+2+2+7+4+3+0+1+4+0+0");
+    feed("CMD_justwatching+4+1");
+    feed("CMD_nextplayer+1");
+    feed("CMD_placedice+1+5+2+3+");
+    feed("CMD_closeit+2+6");
+    QTest::mouseClick(view->tile(8), Qt::LeftButton);
+    view->tile(8)->setPlay(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !view->tile(2)->play() && !view->tile(6)->play(); }));
+    view->tile(8)->setFrame(4);
+    const QImage game = panel.grab().toImage();
+    state.ishost = true;
+    feed("CMD_winner+2+");
+    const QImage won = panel.grab().toImage();
+    // The banner covers the dice panel's middle; the tiles below it stay as they were.
+    EXPECT_NE(game.pixel(440, 47), won.pixel(440, 47));
+    EXPECT_EQ(game.pixel(218, 200), won.pixel(218, 200));
+    // Set PELLAMY_SHOTS to a folder to keep the pictures.
+    if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty()) {
+        game.save(QDir(dir).filePath("board_game.png"));
+        won.save(QDir(dir).filePath("board_winner.png"));
+    }
+}
+
+} // namespace
+} // namespace pellamy::client

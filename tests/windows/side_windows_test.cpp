@@ -1,0 +1,124 @@
+// The game options window and the spy list as a user works them.
+
+#include "windows/gamestart_form.h"
+#include "windows/spylist_form.h"
+
+#include "client/client_state.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellamy::windows {
+namespace {
+
+struct Recorder : client::ClientOutput {
+    std::vector<std::string> sent;
+    void send(const std::string& message) override { sent.push_back(message); }
+    void addlinetochat(const std::string&, client::Colour) override {}
+    void playsound(const std::string&) override {}
+};
+
+class GamestartTest : public ::testing::Test {
+protected:
+    GamestartTest() : window(state, out) { state.myname = "You"; }
+    client::ClientState state;
+    Recorder out;
+    Tgamestart window;
+};
+
+TEST_F(GamestartTest, DefaultSoloStartSendsFiveMarks) {
+    window.show();
+    QTest::mouseClick(window.findChild<QPushButton*>("button_start"), Qt::LeftButton);
+    EXPECT_EQ(out.sent, std::vector<std::string>{std::string("CMD_startgame+You+5+\xFF")});
+    EXPECT_TRUE(window.isHidden());
+    if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty()) {
+        window.grab().save(QDir(dir).filePath("gamestart.png"));
+        Tspylist spies;
+        spies.setEntries({"7: Ann", "8: Bob"});
+        spies.grab().save(QDir(dir).filePath("spylist.png"));
+    }
+}
+
+TEST_F(GamestartTest, StepperStopsAtThreeAndTenAndCannotBeTyped) {
+    auto* stepper = window.findChild<QSpinBox*>("UpDown1");
+    auto* edit = window.findChild<QLineEdit*>("edit_playtoscore");
+    ASSERT_NE(stepper, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isReadOnly());
+    stepper->stepBy(-10);
+    EXPECT_EQ(edit->text(), "3");
+    stepper->stepBy(20);
+    EXPECT_EQ(edit->text(), "10");
+    EXPECT_EQ(window.playtoscore(), 10);
+
+    window.setPlaytoscore(1);
+    EXPECT_EQ(window.playtoscore(), 3);
+    window.loadPlaytoscore("seven");
+    EXPECT_EQ(window.playtoscore(), 3);
+    window.loadPlaytoscore("7");
+    window.button_startClick();
+    EXPECT_EQ(out.sent.back(), std::string("CMD_startgame+You+7+\xFF"));
+}
+
+class SpylistTest : public ::testing::Test {
+protected:
+    SpylistTest() {
+        window.setEntries({"7: Ann", "8: Bob"});
+        window.setKicking([this](int seat) { kicked.push_back(seat); });
+        window.show();
+        list = window.findChild<QListWidget*>("listbox_spys");
+    }
+
+    void pointAt(int row) {
+        const QPoint at = row < 0 ? QPoint(5, list->viewport()->height() - 3)
+                                  : list->visualItemRect(list->item(row)).center();
+        QTest::mouseMove(list->viewport(), at);
+    }
+
+    Tspylist window;
+    QListWidget* list = nullptr;
+    std::vector<int> kicked;
+};
+
+TEST_F(SpylistTest, RemovesTheEntryUnderThePointerNotTheSelectedOne) {
+    window.setRemoveEnabled(true);
+    list->setCurrentRow(0);
+    pointAt(1);
+    EXPECT_EQ(window.hoverIndex(), 1);
+    window.popup_kickhimClick();
+    EXPECT_EQ(kicked, std::vector<int>{8});
+
+    pointAt(-1);
+    EXPECT_EQ(window.hoverIndex(), -1);
+    window.popup_kickhimClick();
+    EXPECT_EQ(kicked.size(), 1u);
+}
+
+TEST_F(SpylistTest, JoinedProgramCannotRemove) {
+    EXPECT_FALSE(window.removeEnabled());
+    pointAt(0);
+    window.popup_kickhimClick();
+    EXPECT_TRUE(kicked.empty());
+}
+
+TEST_F(SpylistTest, FollowsTheClientsList) {
+    window.setEntries({"8: Bob", "9: Cy"});
+    EXPECT_EQ(window.entries(), (std::vector<std::string>{"8: Bob", "9: Cy"}));
+    window.setEntries({"x: broken"});
+    window.setRemoveEnabled(true);
+    pointAt(0);
+    window.popup_kickhimClick();
+    EXPECT_TRUE(kicked.empty());
+}
+
+} // namespace
+} // namespace pellamy::windows
