@@ -1,12 +1,16 @@
 // Pellamy: one program that is both the host of a table and the client in the main window.
 
+#include "client/table_view.h"
 #include "client/tchat.h"
 #include "host/tserver.h"
 #include "platform/error_report.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "windows/gamestart_form.h"
+#include "windows/spylist_form.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -39,8 +43,27 @@ int main(int argc, char** argv) {
     // The windows in their order; the host is a hidden object, never shown.
     client::Tchat chat(arguments);
     platform::NamedMarker marker;
+    windows::Tgamestart gamestart(chat.state(), chat.output(), &chat);
     host::TServer server;
+    windows::Tspylist spylist(&chat);
+
     chat.setHostStarter([&server] { server.listen(); });
+    chat.setMarksSelector([&gamestart] { return gamestart.playtoscore(); },
+                          [&gamestart](int marks) { gamestart.setPlaytoscore(marks); });
+    QObject::connect(chat.tableView(), &client::TableView::gameOptionsRequested, &gamestart,
+                     [&gamestart] {
+                         gamestart.show();
+                         gamestart.raise();
+                     });
+    spylist.setKicking([&chat](int seat) { chat.table().kicking(seat); });
+    QObject::connect(&chat, &client::Tchat::tableChanged, &spylist,
+                     [&chat, &spylist] { spylist.setEntries(chat.state().spylist); });
+    QObject::connect(&chat, &client::Tchat::hostingStarted, &spylist,
+                     [&spylist] { spylist.setRemoveEnabled(true); });
+    chat.viewMenu()->addAction(QObject::tr("Spy List"), &spylist, [&spylist] {
+        spylist.show();
+        spylist.raise();
+    });
     QObject::connect(&server, &host::TServer::logLine, [](const QString& line) {
         std::fprintf(stderr, "pellamy host: %s\n", line.toLocal8Bit().constData());
     });

@@ -3,6 +3,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
+#include "client/table_view.h"
 #include "net/message.h"
 #include "net/socket_pump.h"
 #include "net/tsock.h"
@@ -33,7 +34,8 @@ constexpr const char* kHostPort = "7772";
 
 Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
     : QMainWindow(parent), arguments_(std::move(arguments)), core_(state_, *this, *this),
-      sock_(new net::TSock(this)), Sock11_(new net::TSock(this)) {
+      table_(state_, *this, clockRandomSource()), sock_(new net::TSock(this)),
+      Sock11_(new net::TSock(this)) {
     setObjectName("chat");
     setWindowTitle("Pellamy");
 
@@ -48,10 +50,8 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
     panel_board = new QWidget(central);
     panel_board->setObjectName("panel_board");
     panel_board->setGeometry(0, 0, kBoardWidth, kBoardHeight);
-    panel_board->setAutoFillBackground(true);
-    QPalette boardPalette = panel_board->palette();
-    boardPalette.setColor(QPalette::Window, QColor(0x23, 0x4F, 0x3D));
-    panel_board->setPalette(boardPalette);
+    table_.registerHandlers(core_.dispatcher());
+    view_ = new TableView(panel_board, table_);
 
     mainchat_ = new chat::ChatDisplay(panel_board);
     mainchat_->setGeometry(27, 301, 667, 175);
@@ -63,6 +63,7 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
             [](const QString& link) { platform::Shell::open(link); });
 
     buildMenus();
+    connect(this, &Tchat::tableChanged, this, &Tchat::refreshTable);
 
     sock_->PortName = kHostPort;
     sock_->OnRead = [this](net::TSock* s, int) {
@@ -87,6 +88,9 @@ Tchat::~Tchat() = default;
 
 void Tchat::buildMenus() {
     fileMenu_ = menuBar()->addMenu(tr("&File"));
+    StartGame1 = fileMenu_->addAction(tr("Start Game"), view_, &TableView::button_startClick);
+    StartGame1->setObjectName("StartGame1");
+    StartGame1->setEnabled(false);
     Exit1 = fileMenu_->addAction(tr("Exit"), this, &QWidget::close);
     Exit1->setObjectName("Exit1");
 
@@ -131,6 +135,15 @@ void Tchat::buildMenus() {
     ResetScreenLocation1 =
         optionsMenu_->addAction(tr("Reset Screen Location"), this, &Tchat::resetScreenLocation);
     ResetScreenLocation1->setObjectName("ResetScreenLocation1");
+    optionsMenu_->addSeparator();
+    JustWatch1 = optionsMenu_->addAction(tr("Just Watch"));
+    JustWatch1->setObjectName("JustWatch1");
+    JustWatch1->setCheckable(true);
+    // The check mark follows the host's answer, not the click.
+    connect(JustWatch1, &QAction::triggered, this, [this] {
+        JustWatch1->setChecked(table_.justWatchChecked());
+        platform::guarded([this] { table_.JustWatch1Click(); });
+    });
 
     helpMenu_ = menuBar()->addMenu(tr("&Help"));
     QuickInstructions1 =
@@ -195,6 +208,11 @@ void Tchat::tick() {
     afterTick(handled);
 }
 
+void Tchat::refreshTable() {
+    view_->refresh();
+    JustWatch1->setChecked(table_.justWatchChecked());
+}
+
 void Tchat::afterTick(bool handled) {
     if (handled)
         emit tableChanged();
@@ -239,6 +257,9 @@ void Tchat::showEvent(QShowEvent* event) {
 }
 
 void Tchat::processparams() {
+    table_.setStartButtonVisible(false);
+    StartGame1->setEnabled(false);
+    refreshTable();
     core_.setLoginName({});
     LaunchPlan plan = client::processparams(arguments_);
     if (plan.mode == LaunchPlan::Mode::Solo) {
@@ -267,6 +288,9 @@ void Tchat::hostpress() {
     state_.ishost = true;
     sock_->HostName = "127.0.0.1";
     sock_->Open();
+    table_.setStartButtonVisible(true);
+    StartGame1->setEnabled(true);
+    refreshTable();
     emit hostingStarted();
 }
 
@@ -274,6 +298,9 @@ void Tchat::joinpress() {
     core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
     sock_->HostName = hostAddress_;
     sock_->Open();
+    table_.setStartButtonVisible(false);
+    StartGame1->setEnabled(false);
+    refreshTable();
 }
 
 void Tchat::openLobbyLink() {
@@ -305,6 +332,8 @@ void Tchat::applyPlacement(const Bounds& b) {
 
 void Tchat::loadinifile() {
     platform::ProfileFile file(settingsPath());
+    if (marksGet_)
+        settings_.values().playtoscore = marksGet_();
     const SettingsValues& v = settings_.load(file);
     applyPlacement(v.bounds);
     // What the window shows after the minimum size applied is what counts as unmoved.
@@ -318,6 +347,8 @@ void Tchat::loadinifile() {
     p.setColor(QPalette::Text, chat::toQColor(textColour_));
     mychat_->setPalette(p);
     actionColour_ = v.actioncolor;
+    if (marksSet_)
+        marksSet_(v.playtoscore);
     PlaySounds1->setChecked(v.playsounds);
     PlayChatterSounds1->setChecked(v.chattersounds);
     emit settingsLoaded();
@@ -327,14 +358,21 @@ void Tchat::loadinifile() {
         QTimer::singleShot(700, this, [this] { grab().save(shot); });
 }
 
-void Tchat::saveinifile() {
+void Tchat::syncSettings() {
     SettingsValues& v = settings_.values();
     v.textsize = mainchat_->textSize();
     v.textcolor = textColour_;
     v.actioncolor = actionColour_;
-    v.bounds = placement();
+    if (marksGet_)
+        v.playtoscore = marksGet_();
     v.playsounds = PlaySounds1->isChecked();
     v.chattersounds = PlayChatterSounds1->isChecked();
+}
+
+void Tchat::saveinifile() {
+    syncSettings();
+    SettingsValues& v = settings_.values();
+    v.bounds = placement();
     platform::ProfileFile file(settingsPath());
     settings_.save(file);
     if (settings_.loaded())
@@ -381,13 +419,8 @@ void Tchat::quickInstructions() {
 void Tchat::closeEvent(QCloseEvent* event) {
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
     if (auto save = placementToSave(placement(), remembered_, work.width(), work.height())) {
-        SettingsValues& v = settings_.values();
-        v.textsize = mainchat_->textSize();
-        v.textcolor = textColour_;
-        v.actioncolor = actionColour_;
-        v.playsounds = PlaySounds1->isChecked();
-        v.chattersounds = PlayChatterSounds1->isChecked();
-        v.bounds = *save;
+        syncSettings();
+        settings_.values().bounds = *save;
         settings_.changed(SettingKey::Placement);
         platform::guarded([&] {
             platform::ProfileFile file(settingsPath());

@@ -6,6 +6,7 @@
 #include "client/client_core.h"
 #include "client/client_state.h"
 #include "client/settings.h"
+#include "client/table_model.h"
 #include "net/frame_reader.h"
 
 #include <QMainWindow>
@@ -29,6 +30,8 @@ class ChatEntry;
 
 namespace pellamy::client {
 
+class TableView;
+
 class Tchat : public QMainWindow, public ClientOutput, public ConnectionEvents {
     Q_OBJECT
 public:
@@ -47,6 +50,8 @@ public:
     chat::ChatEntry* mychat() const { return mychat_; }
     ClientCore& core() { return core_; }
     ClientState& state() { return state_; }
+    TableModel& table() { return table_; }
+    TableView* tableView() const { return view_; }
     ClientOutput& output() { return *this; }
     Settings& settings() { return settings_; }
 
@@ -60,6 +65,11 @@ public:
 
     // What starts the host of this instance (listening on port 7772); raises on failure.
     void setHostStarter(std::function<void()> start) { hostStarter_ = std::move(start); }
+    // The game options window's marks selector, which the settings load and save.
+    void setMarksSelector(std::function<int()> get, std::function<void(int)> set) {
+        marksGet_ = std::move(get);
+        marksSet_ = std::move(set);
+    }
     // What plays a stored sound by name; until one is set, sounds stay silent.
     void setSoundPlayer(std::function<void(const std::string&)> play) {
         soundPlayer_ = std::move(play);
@@ -123,11 +133,14 @@ private:
     void resetScreenLocation();
     void quickInstructions();
     void toggledOption(SettingKey key);
+    void refreshTable();
+    void syncSettings();
 
     std::vector<std::string> arguments_;
     ClientState state_;
     ClientCore core_;
     Settings settings_;
+    TableModel table_;
     net::FrameReader reader_;
     net::TSock* sock_;
     net::TSock* Sock11_;
@@ -137,11 +150,15 @@ private:
     chat::ChatDisplay* mainchat_;
     chat::ChatEntry* mychat_;
 
+    TableView* view_ = nullptr;
+
     QMenu* fileMenu_ = nullptr;
     QMenu* optionsMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QAction* StartGame1 = nullptr;
     QAction* Exit1 = nullptr;
+    QAction* JustWatch1 = nullptr;
     QAction* PlaySounds1 = nullptr;
     QAction* PlayChatterSounds1 = nullptr;
     QAction* TextColor1 = nullptr;
@@ -159,6 +176,8 @@ private:
     Bounds remembered_{};
     std::function<void()> hostStarter_;
     std::function<void(const std::string&)> soundPlayer_;
+    std::function<int()> marksGet_;
+    std::function<void(int)> marksSet_;
     bool launched_ = false;
     bool connectionLost_ = false;
     bool fullNoticePending_ = false;

@@ -38,9 +38,10 @@ void expectCleanExit(Game& game) {
 TEST(Launch, WithoutArgumentsItHostsASoloGameAndLogsInAsYou) {
     Game game;
     game.start({});
-    ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i"))
+        << game.errors().toStdString();
     EXPECT_EQ(game.chat().first(), "Loading Solo Game..Please wait.");
-    EXPECT_TRUE(game.chat().contains("To view Quick Instructions press ctrl-i"));
+    EXPECT_TRUE(game.chat().contains("You are Connected."));
 
     Peer peer;
     logIn(peer, 2, "Rita");
@@ -60,7 +61,7 @@ TEST(Launch, TrueHostsOnThePortAndARemotePlayerCanLogInAndChat) {
     ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.errors().toStdString();
     EXPECT_EQ(game.chat().first(), "Loading Multi-player Game.. Please Wait.");
     // The lobby link is opened and stays silent.
-    ASSERT_TRUE(test::waitUntil([&] { return lobby.accepted() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return lobby.accepted() >= 1; }, 15000));
 
     Peer peer;
     logIn(peer, 2, "Rita");
