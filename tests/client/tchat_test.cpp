@@ -2,6 +2,7 @@
 
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
+#include "host/tserver.h"
 #include "net/frame_reader.h"
 #include "net/message.h"
 #include "net/receive_queue.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -300,4 +302,35 @@ TEST_F(TchatTest, AFullTableIsToldInABoxAndTheWindowClosesAfterIt) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(shown, "Game is full");
     EXPECT_TRUE(visibleUnderBox) << "the lost connection closed the window before the notice";
+}
+
+TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
+    host::TServer server("0", host::TServerTimings{1, 20});
+    Tchat w({});
+    w.setHostStarter([&] {
+        server.listen();
+        w.setHostPort(std::to_string(server.listeningPort()));
+    });
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
+    EXPECT_TRUE(w.state().ishost);
+    EXPECT_EQ(w.state().seats[1].name, "You");
+    EXPECT_TRUE(action(w, "StartGame1")->isEnabled());
+
+    // What the game options window sends when the hosting player starts.
+    w.send(net::composeRaw("CMD_startgame", "You+3+"));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Hi ya, I'm Vodu the Bot!"); }));
+    EXPECT_TRUE(chatLines(w).contains("You has started a game."));
+    EXPECT_EQ(w.state().seats[2].name, "Vodu");
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().turnseat == 1; }));
+    auto* status = w.board()->findChild<QLabel*>("label_status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return status->text() == "YOUR TURN."; }));
+
+    // Chat at a table where Vodu is the only opponent still reaches the chat.
+    QTest::keyClicks(w.mychat(), "hello Vodu");
+    QTest::keyClick(w.mychat(), Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return chatLines(w).contains("You chats: hello Vodu"); }));
+    server.closeAll();
+    EXPECT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
 }
