@@ -148,6 +148,11 @@ def drop_shadow(arr, box, radius, blur, offset=(2, 3), strength=0.45):
         (x0 + offset[0], y0 + offset[1], x1 + offset[0], y1 + offset[1]), radius=radius, fill=255
     )
     s = np.asarray(sh.filter(ImageFilter.GaussianBlur(blur)), dtype=np.float32) / 255.0
+    # Only the ground around the box darkens: the box itself covers the rest, and a
+    # window that leaves the box out still shows plain wood.
+    inside = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(inside).rounded_rectangle(box, radius=radius, fill=255)
+    s = s * (1.0 - np.asarray(inside, dtype=np.float32) / 255.0)
     return arr * (1.0 - strength * s)[..., None]
 
 
@@ -216,7 +221,7 @@ def board_background():
     arr = vignette(arr, 0.12, 2.5)
 
     # The seat rows sit on an inlaid parchment card.
-    card = (6, 22, 182, 297)
+    card = (6, 22, 184, 297)
     arr = drop_shadow(arr, card, 7, 2.5, (1, 2), 0.35)
     cmask = Image.new("L", (w, h), 0)
     ImageDraw.Draw(cmask).rounded_rectangle(card, radius=7, fill=255)
@@ -233,7 +238,7 @@ def board_background():
     lines = Image.new("L", (w, h), 0)
     ld = ImageDraw.Draw(lines)
     for y in (77, 120, 161, 203, 246):
-        ld.line((14, y, 174, y), fill=255)
+        ld.line((14, y, 176, y), fill=255)
     arr = engrave(arr, lines, 0.18, 0.5)
     # A thin brass line around the card.
     border = Image.new("L", (w, h), 0)
@@ -290,7 +295,8 @@ def tiles_board():
         arr = composite(arr, brass, plate)
         arr = bevel(arr, plate, 0.8, 0.5, 0.45)
         digit = text_layer(w, h, str(n), fnt, (x, 106.5))
-        arr = engrave(arr, digit, 0.62, 0.6)
+        arr = paint(arr, shift_mask(digit, 1, 1), BRASS_LIGHT, 0.7)
+        arr = paint(arr, digit, (58, 34, 10), 0.92)
     # The tiles cast a soft shadow onto the rail.
     shade = np.zeros((h, w), np.float32)
     for y in range(93, 100):
@@ -445,38 +451,34 @@ def mark(colour, light):
 
 
 def eyes():
+    """Two eyes glancing to the right, at the table: the seat only watches."""
     w, h = 29, 10
     s = SS
-    whites = Image.new("L", (w * s, h * s), 0)
-    d = ImageDraw.Draw(whites)
-    for x0 in (0.6, 15.4):
-        d.ellipse((x0 * s, 0.6 * s, (x0 + 13) * s, 9.4 * s), fill=255)
-    wmask = whites.resize((w, h), Image.LANCZOS)
-    arr = vertical_gradient(w, h, (255, 255, 255), (214, 214, 222), 1.0)
-    for x0 in (0.6, 15.4):
-        iris = Image.new("L", (w * s, h * s), 0)
-        cx = x0 + 8.6  # looking to the right, at the table
-        ImageDraw.Draw(iris).ellipse(((cx - 3.4) * s, 1.6 * s, (cx + 3.4) * s, 8.4 * s), fill=255)
-        arr = paint(arr, iris.resize((w, h), Image.LANCZOS), (70, 110, 60))
-        pupil = Image.new("L", (w * s, h * s), 0)
-        ImageDraw.Draw(pupil).ellipse(((cx - 1.8) * s, 3.2 * s, (cx + 1.8) * s, 6.8 * s), fill=255)
-        arr = paint(arr, pupil.resize((w, h), Image.LANCZOS), (12, 12, 12))
+    arr = np.zeros((h, w, 3), np.float32)
+    alpha = np.zeros((h, w), np.float32)
+    for x0 in (0.5, 15.5):
+        box = (x0 * s, 0.5 * s, (x0 + 13) * s, 9.5 * s)
+        white = Image.new("L", (w * s, h * s), 0)
+        ImageDraw.Draw(white).ellipse(box, fill=255)
+        white = white.resize((w, h), Image.LANCZOS)
+        eye = vertical_gradient(w, h, (255, 255, 255), (206, 206, 216), 1.0)
+        cx = x0 + 8.8
+        for r, colour in ((3.6, (86, 60, 30)), (1.9, (10, 8, 6))):
+            disc = Image.new("L", (w * s, h * s), 0)
+            ImageDraw.Draw(disc).ellipse(((cx - r) * s, (5 - r) * s, (cx + r) * s, (5 + r) * s), fill=255)
+            eye = paint(eye, disc.resize((w, h), Image.LANCZOS), colour)
         glint = Image.new("L", (w * s, h * s), 0)
-        ImageDraw.Draw(glint).ellipse(((cx - 1.6) * s, 2.6 * s, (cx - 0.2) * s, 4.0 * s), fill=255)
-        arr = paint(arr, glint.resize((w, h), Image.LANCZOS), (255, 255, 255))
-    # Heavy upper lids make them look like they are keeping watch.
-    lids = Image.new("L", (w * s, h * s), 0)
-    for x0 in (0.6, 15.4):
-        ImageDraw.Draw(lids).chord((x0 * s, 0.6 * s, (x0 + 13) * s, 9.4 * s), 180, 360, fill=255)
-    lid_mask = np.asarray(lids.resize((w, h), Image.LANCZOS), np.float32) / 255
-    lid_mask[5:] = 0
-    lid_mask[4] *= 0.5
-    arr = arr * (1 - lid_mask[..., None]) + np.asarray((196, 150, 110), np.float32) * lid_mask[..., None]
-    outline = Image.new("L", (w * s, h * s), 0)
-    for x0 in (0.6, 15.4):
-        ImageDraw.Draw(outline).ellipse((x0 * s, 0.6 * s, (x0 + 13) * s, 9.4 * s), outline=255, width=s)
-    arr = paint(arr, outline.resize((w, h), Image.LANCZOS), (40, 26, 16))
-    return rgba(arr, wmask)
+        ImageDraw.Draw(glint).ellipse(((cx - 1.9) * s, 2.4 * s, (cx - 0.5) * s, 3.8 * s), fill=255)
+        eye = paint(eye, glint.resize((w, h), Image.LANCZOS), (255, 255, 255))
+        ring = Image.new("L", (w * s, h * s), 0)
+        ImageDraw.Draw(ring).ellipse(box, outline=255, width=int(1.1 * s))
+        # A heavier upper lid line.
+        ImageDraw.Draw(ring).arc(box, 195, 345, fill=255, width=int(1.8 * s))
+        eye = paint(eye, ring.resize((w, h), Image.LANCZOS), (34, 22, 12))
+        m = np.asarray(white, np.float32)[..., None] / 255
+        arr = arr * (1 - m) + eye * m
+        alpha = np.maximum(alpha, m[..., 0])
+    return rgba(arr, Image.fromarray((alpha * 255 + 0.5).astype(np.uint8), "L"))
 
 
 def turn_marker():

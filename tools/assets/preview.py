@@ -8,30 +8,39 @@ LABEL = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"
 
 
 def contact_sheet(images):
-    """Each picture at its own size and, when small, enlarged four times beside it."""
-    pad = 10
+    """Every picture with its name and size, small ones also enlarged four times,
+    packed in rows."""
+    pad, width = 12, 1400
     fnt = ImageFont.truetype(LABEL, 12)
-    rows = []
+    cells = []
     for name, img in images.items():
-        scale = 4 if img.width <= 100 else (2 if img.width <= 300 else 1)
-        rows.append((name, img, scale))
-    width = 1100
-    height = pad
-    for _, img, scale in rows:
-        height += max(img.height * (scale if scale > 1 else 1), 14) + 22
-    sheet = Image.new("RGBA", (width, height), (92, 88, 84, 255))
+        img = img.convert("RGBA")
+        scale = 4 if img.width <= 64 else (2 if img.width <= 250 else 1)
+        big = img.resize((img.width * scale, img.height * scale), Image.NEAREST) if scale > 1 else None
+        cw = img.width + (big.width + 10 if big else 0)
+        ch = max(img.height, big.height if big else 0) + 18
+        cells.append((name.split("/")[-1], img, big, cw, ch))
+    rows, row, x = [], [], pad
+    for cell in cells:
+        if row and x + cell[3] > width - pad:
+            rows.append(row)
+            row, x = [], pad
+        row.append(cell)
+        x += cell[3] + 2 * pad
+    rows.append(row)
+    height = pad + sum(max(c[4] for c in r) + pad for r in rows)
+    sheet = Image.new("RGBA", (width, height), (84, 80, 76, 255))
     d = ImageDraw.Draw(sheet)
     y = pad
-    for name, img, scale in rows:
-        d.text((pad, y), f"{name}  {img.width}x{img.height}", font=fnt, fill=(255, 255, 255))
-        y += 16
-        sheet.alpha_composite(img.convert("RGBA"), (pad, y))
-        h = img.height
-        if scale > 1:
-            big = img.convert("RGBA").resize((img.width * scale, img.height * scale), Image.NEAREST)
-            sheet.alpha_composite(big, (pad + img.width + 20, y))
-            h = img.height * scale
-        y += h + 6
+    for r in rows:
+        x = pad
+        for name, img, big, cw, ch in r:
+            d.text((x, y), f"{name} {img.width}x{img.height}", font=fnt, fill=(255, 255, 255))
+            sheet.alpha_composite(img, (x, y + 18))
+            if big:
+                sheet.alpha_composite(big, (x + img.width + 10, y + 18))
+            x += cw + 2 * pad
+        y += max(c[4] for c in r) + pad
     return sheet
 
 
