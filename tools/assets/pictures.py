@@ -562,7 +562,7 @@ def phrase_button(n):
         bubble = bubble.resize((w, h), Image.LANCZOS)
         arr = paint(arr, shift_mask(bubble, 1, 1), (0, 0, 0), 0.5)
         arr = paint(arr, bubble, IVORY)
-        digit = text_layer(w, h, str(n), font(SANS_BOLD, 9 * s), (12.5, 8.2))
+        digit = text_layer(w, h, str(n), font(SANS_BOLD, 10 * s), (12.5, 8.3))
         arr = paint(arr, digit, INK)
     else:
         icon = Image.new("L", (w * s, h * s), 0)

@@ -23,6 +23,12 @@ def silence(seconds):
 
 
 def place(out, clip, at):
+    """Mixes clip into out at a time in seconds, easing its last moments so a cut
+    tail cannot click."""
+    clip = clip.copy()
+    n = min(len(clip), int(0.004 * RATE))
+    if n:
+        clip[-n:] *= np.linspace(1, 0, n)
     i = int(at * RATE)
     end = min(len(out), i + len(clip))
     out[i:end] += clip[: end - i]
@@ -80,7 +86,8 @@ def bell(freq, seconds, bright=1.0):
     for ratio, amp, life in partials:
         out += amp * np.sin(2 * math.pi * freq * ratio * t) * np.exp(-t / (life * seconds / 3))
     attack = np.minimum(1, t / 0.002)
-    return out * attack
+    release = np.minimum(1, (seconds - t) / (0.25 * seconds))
+    return out * attack * release
 
 
 def marimba(freq, seconds):
@@ -94,7 +101,8 @@ def marimba(freq, seconds):
 def brass(freq, seconds, vibrato=True):
     """A soft brass note: a band-limited sawtooth behind a swelling filter."""
     t = t_axis(seconds)
-    f = freq * (1 + (0.006 * np.sin(2 * math.pi * 5.5 * t) * np.minimum(1, t / 0.25) if vibrato else 0))
+    wobble = 0.006 * np.sin(2 * math.pi * 5.5 * t) * np.minimum(1, t / 0.25)
+    f = freq * (1 + (wobble if vibrato else 0 * t))
     phase = 2 * math.pi * np.cumsum(f) / RATE
     out = np.zeros_like(t)
     for k in range(1, 12):
@@ -262,7 +270,9 @@ def snoring():
     t = t_axis(1.1)
     pulses = (np.sin(2 * math.pi * 34 * t + 0.4 * np.sin(2 * math.pi * 3 * t)) > 0.6).astype(float)
     noise = rng.normal(0, 1, len(t))
-    rasp = one_pole_lowpass(noise * (0.3 + pulses), 900) + 0.4 * bandpass(noise * pulses, 420, 2)
+    flutter = one_pole_lowpass(pulses, 300)  # the soft palate flapping
+    rasp = one_pole_lowpass(one_pole_lowpass(noise * (0.25 + flutter), 650), 650)
+    rasp += 0.5 * bandpass(noise * flutter, 380, 2.5) + 0.3 * np.sin(2 * math.pi * 68 * t) * flutter
     env = np.sin(math.pi * t / t[-1]) ** 1.5
     place(out, rasp * env, 0.0)
     # Breath out: a soft whistling sigh.
