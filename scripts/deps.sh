@@ -11,9 +11,8 @@ packages=(
     libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-    # metric-compatible fonts for the families the windows name: Liberation Sans for
-    # Arial, Wine's outline of MS Sans Serif for the dialog font
-    fonts-liberation fonts-wine
+    # metric-compatible fonts for the families the windows name
+    fonts-liberation
 )
 
 missing=()

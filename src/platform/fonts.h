@@ -1,25 +1,24 @@
 #pragma once
-// The font families the windows name, drawn with free fonts of the same metrics, so that
-// text fits its labels the way the layout expects:
-//   "Arial"         -> Liberation Sans (fonts-liberation), drawn to Arial's widths;
-//   "MS Sans Serif" -> Wine's "MS Sans Serif" outline (fonts-wine), drawn to the cell
-//                      widths of the Windows dialog font, whose layouts Wine reproduces.
-// Without the Wine font, "MS Sans Serif" falls back to Liberation Sans.
+// The font families the windows name, drawn with a free font of nearly the same metrics,
+// so that text fits its labels the way the layout expects. Both go to Liberation Sans
+// (fonts-liberation):
+//   "Arial"         Liberation Sans is drawn to Arial's advance widths exactly;
+//   "MS Sans Serif" at the chat's 11 pixels Liberation Sans runs within about 3 per cent
+//                   of the Windows dialog font's widths and, unlike the one free bitmap
+//                   copy of that font, has a bold face for the chat's bold line heads
+//                   and every size.
+// A substitute only applies while the named family is missing, so a machine that has the
+// real fonts keeps them.
 
 #include <QString>
-#include <QStringList>
 
 namespace pellamy::platform {
 
 inline constexpr char kArialFamily[] = "Arial";
 inline constexpr char kMsSansSerifFamily[] = "MS Sans Serif";
-inline constexpr char kArialStandIn[] = "Liberation Sans";
+inline constexpr char kStandInFamily[] = "Liberation Sans";
 
-// Where the Wine font is looked for, first match wins.
-QStringList msSansSerifFiles();
-
-// Registers the fonts and the substitutions; call once after the QApplication exists.
-// Returns the family that "MS Sans Serif" resolves to.
-QString installFonts();
+// Sets the substitutions; call once after the QApplication exists, before any window.
+void installFonts();
 
 } // namespace pellamy::platform

@@ -9,6 +9,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -455,28 +456,30 @@ TEST_F(SoundPlayerState, PlaysEveryStoredSoundWithoutBlocking) {
 
 // ---------------------------------------------------------------- fonts
 
-TEST(Fonts, LayoutFamiliesResolveToTheFreeStandIns) {
-    const QString msSansSerif = pellamy::platform::installFonts();
-    if (!QFontDatabase::families().contains(QStringLiteral("Arial"))) {
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(13);
-        arial.setBold(true);
-        EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
+class Fonts : public ::testing::Test {
+protected:
+    void SetUp() override { pellamy::platform::installFonts(); }
+    static bool installed(const char* family) {
+        return QFontDatabase::families().contains(QString::fromLatin1(family));
     }
-    QFont dialog(QStringLiteral("MS Sans Serif"));
-    dialog.setPixelSize(11);
-    EXPECT_EQ(QFontInfo(dialog).family(), msSansSerif);
-    bool haveWineFont = false;
-    for (const QString& f : pellamy::platform::msSansSerifFiles())
-        haveWineFont = haveWineFont || QFile::exists(f);
-    if (haveWineFont)
-        EXPECT_EQ(msSansSerif, QStringLiteral("MS Sans Serif"));
-    else
-        EXPECT_EQ(msSansSerif, QStringLiteral("Liberation Sans"));
+};
+
+TEST_F(Fonts, LayoutFamiliesResolveToLiberationSans) {
+    for (const char* family : {"Arial", "MS Sans Serif"}) {
+        if (installed(family))
+            continue; // the real font wins where it exists
+        for (bool bold : {false, true}) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(13);
+            font.setBold(bold);
+            const QFontInfo info(font);
+            EXPECT_EQ(info.family().toStdString(), "Liberation Sans") << family;
+            EXPECT_EQ(info.bold(), bold) << family;
+        }
+    }
 }
 
-TEST(Fonts, ArialTextKeepsArialWidths) {
-    pellamy::platform::installFonts();
+TEST_F(Fonts, ArialTextKeepsArialWidths) {
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(100);
     // Arial's advance widths in font units of 2048: "i" 455, "W" 1933, "0" 1139.
@@ -484,6 +487,28 @@ TEST(Fonts, ArialTextKeepsArialWidths) {
     EXPECT_NEAR(m.horizontalAdvance(QLatin1Char('i')), 100.0 * 455 / 2048, 0.6);
     EXPECT_NEAR(m.horizontalAdvance(QLatin1Char('W')), 100.0 * 1933 / 2048, 0.6);
     EXPECT_NEAR(m.horizontalAdvance(QLatin1Char('0')), 100.0 * 1139 / 2048, 0.6);
+}
+
+TEST_F(Fonts, ChatTextKeepsCloseToTheWindowsDialogFont) {
+    if (installed("MS Sans Serif"))
+        GTEST_SKIP() << "the real MS Sans Serif is installed";
+    // Widths in pixels of these lines in the Windows dialog font at 8 points (11 pixels).
+    const struct {
+        const char* text;
+        int width;
+    } lines[] = {
+        {"You are Connected.", 95},
+        {"To view Quick Instructions press ctrl-i", 176},
+        {"Vodu the bot says: I'm feeling lucky tonight.", 204},
+        {"Max chats: hello there 0123456789", 167},
+    };
+    QFont chat(QStringLiteral("MS Sans Serif"));
+    chat.setPixelSize(11);
+    const QFontMetrics m(chat);
+    for (const auto& line : lines) {
+        const int width = m.horizontalAdvance(QString::fromLatin1(line.text));
+        EXPECT_NEAR(width, line.width, line.width * 0.05) << line.text;
+    }
 }
 
 } // namespace
