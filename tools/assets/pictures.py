@@ -20,7 +20,6 @@ WALNUT_DARK = (62, 36, 20)
 MAHOGANY_LIGHT = (150, 62, 40)
 MAHOGANY_DARK = (84, 30, 20)
 FELT = (38, 104, 66)
-FELT_DARK = (20, 66, 40)
 IVORY = (250, 243, 224)
 IVORY_SHADE = (222, 208, 176)
 PARCHMENT = (246, 234, 204)
@@ -139,7 +138,7 @@ def inner_shadow(arr, mask, radius, offset=(2, 2), strength=0.55):
     return arr * (1.0 - strength * shade * m)[..., None]
 
 
-def drop_shadow(arr, box, radius, blur, offset=(2, 3), strength=0.45):
+def drop_shadow(arr, box, radius, soften, offset=(2, 3), strength=0.45):
     """Darkens the ground under a raised rectangle."""
     h, w = arr.shape[:2]
     sh = Image.new("L", (w, h), 0)
@@ -147,7 +146,7 @@ def drop_shadow(arr, box, radius, blur, offset=(2, 3), strength=0.45):
     ImageDraw.Draw(sh).rounded_rectangle(
         (x0 + offset[0], y0 + offset[1], x1 + offset[0], y1 + offset[1]), radius=radius, fill=255
     )
-    s = np.asarray(sh.filter(ImageFilter.GaussianBlur(blur)), dtype=np.float32) / 255.0
+    s = np.asarray(sh.filter(ImageFilter.GaussianBlur(soften)), dtype=np.float32) / 255.0
     # Only the ground around the box darkens: the box itself covers the rest, and a
     # window that leaves the box out still shows plain wood.
     inside = Image.new("L", (w, h), 0)
@@ -250,11 +249,6 @@ def board_background():
     # The dice panel and the tile box are raised above the table.
     arr = drop_shadow(arr, (186, 8, 690, 128), 8, 3.0, (2, 3), 0.45)
     arr = drop_shadow(arr, (187, 128, 689, 247), 6, 3.0, (2, 3), 0.45)
-    # The chat is set into the table.
-    chat = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(chat).rectangle((26, 300, 694, 500), fill=255)
-    arr = paint(arr, chat, (255, 255, 255), 0.0)
-
     # A walnut frame around the whole table.
     frame = Image.new("L", (w, h), 255)
     ImageDraw.Draw(frame).rectangle((4, 4, w - 5, h - 5), fill=0)
