@@ -3,9 +3,9 @@
 
 namespace pellamy::platform {
 
-// Registers the compiled-in resources; safe to call any number of times. The sound
-// player and the JPEG loader call it themselves; code that opens ":/" paths directly
-// calls it once at start-up.
+// Registers the compiled-in resources; safe to call any number of times. Linking this
+// (the sound player and the JPEG loader use it) also registers them before main(); a
+// program that uses neither and opens ":/" paths calls it once at start-up.
 void initAssets();
 
 } // namespace pellamy::platform
