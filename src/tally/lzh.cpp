@@ -17,7 +17,8 @@ constexpr int kNodes = kChars * 2 - 1;               // 627
 constexpr int kRoot = kNodes - 1;
 constexpr unsigned kMaxFreq = 0x8000;
 
-// Code length of each upper-6-bit distance value; codes are canonical in this order.
+// Code length of each upper-6-bit distance value; the codes (right-aligned) are canonical
+// in this order.
 constexpr std::array<std::uint8_t, 64> kPositionLength = [] {
     std::array<std::uint8_t, 64> len{};
     for (int i = 0; i < 64; ++i)
@@ -263,8 +264,8 @@ private:
 std::string lzhEncode(std::string_view input) {
     // The decoder starts with kStart blanks before the first byte, so matches may reach
     // back into them.
-    std::vector<std::uint8_t> text(kStart, ' ');
-    text.insert(text.end(), input.begin(), input.end());
+    std::vector<std::uint8_t> text(kStart + input.size(), ' ');
+    std::copy(input.begin(), input.end(), text.begin() + kStart);
     const int end = static_cast<int>(text.size());
 
     MatchFinder finder(text);
@@ -289,7 +290,7 @@ std::string lzhEncode(std::string_view input) {
             encodeSymbol(tree, out, 255 - kThreshold + length);
             unsigned position = static_cast<unsigned>(distance - 1);
             unsigned upper = position >> 6;
-            out.put(kPositionCode[upper] >> (8 - kPositionLength[upper]), kPositionLength[upper]);
+            out.put(kPositionCode[upper], kPositionLength[upper]);
             out.put(position & 0x3F, 6);
             for (int i = 0; i < length; ++i)
                 finder.insert(at + i);
@@ -337,8 +338,7 @@ std::uint64_t lzhDecode(std::string_view body, std::uint64_t size,
             code = code << 1 | static_cast<unsigned>(in.bit());
             ++length;
             for (int u = 0; u < 64; ++u)
-                if (kPositionLength[u] == length &&
-                    static_cast<unsigned>(kPositionCode[u] >> (8 - length)) == code) {
+                if (kPositionLength[u] == length && kPositionCode[u] == code) {
                     upper = u;
                     break;
                 }
