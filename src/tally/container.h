@@ -80,6 +80,7 @@ std::uint64_t writeLzhContainer(ByteSource& input, std::uint64_t size, ByteSink&
                                 const Lzrw1Names& names, const AfterBlock& afterBlock = {});
 
 // Reads either container and writes the plain bytes; returns how many were produced.
+// LZRW1/KH files are read a block at a time; LZH files are read whole.
 std::uint64_t readContainer(ByteSource& input, ByteSink& output, const Lzrw1Names& names,
                             const AfterBlock& afterBlock = {});
 

@@ -204,6 +204,25 @@ int decodeSymbol(AdaptiveTree& tree, BitReader& in) {
     return c;
 }
 
+// The canonical code of the upper distance bits, one length at a time: at each length the
+// codes form one range, starting where the previous length's range ended, doubled.
+int decodeUpper(BitReader& in) {
+    unsigned code = 0;
+    unsigned first = 0;
+    int index = 0;
+    for (int length = 1; length <= 8; ++length) {
+        code = code << 1 | static_cast<unsigned>(in.bit());
+        unsigned count = 0;
+        for (int u = index; u < 64 && kPositionLength[u] == length; ++u)
+            ++count;
+        if (code - first < count)
+            return index + static_cast<int>(code - first);
+        index += static_cast<int>(count);
+        first = (first + count) << 1;
+    }
+    return 63; // unreachable: the code is complete
+}
+
 // Finds earlier occurrences through chains of 3-byte hashes over the blank prefix plus
 // the input, searched newest first up to a fixed depth.
 class MatchFinder {
@@ -330,19 +349,7 @@ std::uint64_t lzhDecode(std::string_view body, std::uint64_t size,
             emit(static_cast<std::uint8_t>(c));
             continue;
         }
-        // Upper 6 bits of the distance: read the canonical code a bit at a time.
-        unsigned code = 0;
-        int length = 0;
-        int upper = -1;
-        while (upper < 0) {
-            code = code << 1 | static_cast<unsigned>(in.bit());
-            ++length;
-            for (int u = 0; u < 64; ++u)
-                if (kPositionLength[u] == length && kPositionCode[u] == code) {
-                    upper = u;
-                    break;
-                }
-        }
+        int upper = decodeUpper(in);
         unsigned position = static_cast<unsigned>(upper) << 6 | in.bits(6);
         unsigned from = (r - position - 1) & (kRing - 1);
         int count = c - 255 + kThreshold;

@@ -157,6 +157,20 @@ TEST_F(Files, RefusedFilesLeaveNoOutputAndKeepAnOldOne) {
     }
 }
 
+TEST_F(Files, InputShrinkingDuringCompressionFailsAndKeepsTheOldOutput) {
+    writeFile(path("plain"), bytes(mixedText(100000, 6)));
+    writeFile(path("packed"), "the previous tally");
+    codec.setCompressMode(Tlzrw1::Fast);
+    codec.setInputFile(path("plain"));
+    codec.setOutputFile(path("packed"));
+    // After the first block is written, another program cuts the input down.
+    QObject::connect(&codec, &Tlzrw1::progress, [&] { QFile::resize(path("plain"), 40000); });
+    EXPECT_EQ(failure([&] { codec.Compress(); }), "Lzrw1 : Error reading from input file : " +
+                                                      path("plain").toStdString() + " (LZRW1/KH)");
+    EXPECT_EQ(readFile(path("packed")), "the previous tally");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no half-written file";
+}
+
 TEST_F(Files, MissingFilesAreNamed) {
     const std::string missing = path("missing").toStdString();
     const std::string nowhere = path("no/such/folder/out").toStdString();
