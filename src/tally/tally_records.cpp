@@ -67,8 +67,12 @@ std::vector<CheckItem> TallyRecords::loadchecklist(const std::array<std::string,
 }
 
 void TallyRecords::addgame(const std::string& winner, const std::vector<std::string>& seated) {
+    addgame(winner == kLocalWinner ? Winner::localPlayer() : Winner::opponent(winner), seated);
+}
+
+void TallyRecords::addgame(const Winner& winner, const std::vector<std::string>& seated) {
     addtomineincrease(column::kGames);
-    if (winner == kLocalWinner)
+    if (winner.local)
         addtomineincrease(column::kHisWins);
     for (const std::string& name : seated) {
         std::optional<int> index = indexOf(name);
@@ -79,10 +83,10 @@ void TallyRecords::addgame(const std::string& winner, const std::vector<std::str
             if (grid_.cell(c, r).empty())
                 grid_.setCell(c, r, "0");
         int outcome = column::kNeither;
-        if (grid_.cell(column::kName, r) == winner)
-            outcome = column::kHisWins;
-        else if (winner == kLocalWinner)
+        if (winner.local)
             outcome = column::kMyWins;
+        else if (grid_.cell(column::kName, r) == winner.name)
+            outcome = column::kHisWins;
         for (int c : {column::kGames, outcome}) {
             addit(c, r);
             addit(c + column::kSession, r);

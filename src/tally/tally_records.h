@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellamy::tally {
@@ -36,6 +37,15 @@ inline constexpr int kMyWins = 3;  // row 0: times all tiles were shut
 inline constexpr int kNeither = 4; // row 0: the spare counter
 inline constexpr int kSession = 4; // add to a total column for its session column
 } // namespace column
+
+// Who won a game: the local player, or an opponent by his seat caption.
+struct Winner {
+    bool local = false;
+    std::string name;
+
+    static Winner localPlayer() { return {true, {}}; }
+    static Winner opponent(std::string caption) { return {false, std::move(caption)}; }
+};
 
 // One item of "Players In Current Game".
 struct CheckItem {
@@ -67,9 +77,13 @@ public:
     std::vector<CheckItem> loadchecklist(const std::array<std::string, 6>& seatCaptions,
                                          int myseat) const;
 
-    // Records a finished game. winner is the winner's caption or kLocalWinner; seated
-    // holds the opponents seated at the end (loadchecklist's names). Followed opponents
-    // are found ignoring case; the winner is compared with their stored name exactly.
+    // Records a finished game. seated holds the opponents seated at the end
+    // (loadchecklist's names). Followed opponents are found ignoring case; the winner's
+    // name is compared with their stored name exactly.
+    void addgame(const Winner& winner, const std::vector<std::string>& seated);
+    // The same with the winner as the client names it: a seat caption, or kLocalWinner
+    // for the local player. Prefer the form above: an opponent may call himself
+    // "addtomine".
     void addgame(const std::string& winner, const std::vector<std::string>& seated);
 
     // Starts following name unless already followed; returns whether a row was added.

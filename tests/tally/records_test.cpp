@@ -123,6 +123,17 @@ TEST_F(Tally, LookupIgnoresCaseButTheWinnerMustMatchExactly) {
     EXPECT_EQ(r.stringgrid_scores().rowCount(), 2);
 }
 
+TEST_F(Tally, AnOpponentNamedLikeTheLocalWinnerCannotSwapTheResult) {
+    TallyRecords r;
+    r.follow("addtomine");
+    r.addgame(Winner::opponent("addtomine"), {"addtomine"});
+    EXPECT_EQ(row(r, 0), (Row{"0", "1", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(row(r, 1), (Row{"addtomine", "1", "1", "0", "0", "1", "1", "0", "0"}));
+    r.addgame(Winner::localPlayer(), {"addtomine"});
+    EXPECT_EQ(row(r, 0), (Row{"0", "2", "1", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(row(r, 1), (Row{"addtomine", "2", "1", "1", "0", "2", "1", "1", "0"}));
+}
+
 TEST_F(Tally, EmptyOrBrokenCountersCountFromZero) {
     t.stringgrid_scores().setCell(1, 1, "");
     t.stringgrid_scores().setCell(5, 1, "");
