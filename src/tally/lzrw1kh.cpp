@@ -151,9 +151,14 @@ std::size_t TLZR::decompressBlock(const std::uint8_t* block, std::size_t length,
             throw DamagedBlock("copy item reaches before the start of its block");
         if (count > kBlockSize - o)
             throw DamagedBlock("block decodes to more than 32768 bytes");
-        // Byte by byte: the source may overlap the bytes being produced.
-        for (std::size_t i = 0; i < count; ++i, ++o)
-            out[o] = out[o - offset];
+        if (offset >= count) {
+            std::memcpy(out + o, out + o - offset, count);
+            o += count;
+        } else {
+            // Byte by byte: the source overlaps the bytes being produced.
+            for (std::size_t i = 0; i < count; ++i, ++o)
+                out[o] = out[o - offset];
+        }
     }
     return o;
 }
