@@ -27,6 +27,12 @@ std::string tooLarge(const Lzrw1Names& names) {
     return "Lzrw1 compression : the file is 4 GB or larger : " + names.input;
 }
 
+std::string tooLargeForLzh(const Lzrw1Names& names) {
+    if (names.stream)
+        return "Lzrw1 compression : the input stream is too large for GOOD compression !";
+    return "Lzrw1 compression : the file is too large for GOOD compression : " + names.input;
+}
+
 std::string openInput(const Lzrw1Names& names) {
     if (names.stream)
         return "Lzrw1 (de)compression : Failed to initialize input stream !";
@@ -152,8 +158,8 @@ std::uint64_t writeLzrw1Container(ByteSource& input, std::uint64_t size, ByteSin
 
 std::uint64_t writeLzhContainer(ByteSource& input, std::uint64_t size, ByteSink& output,
                                 const Lzrw1Names& names, const AfterBlock& afterBlock) {
-    if (size > 0xFFFFFFFFu)
-        throw ELzrw1Exception(lzrw1_text::tooLarge(names));
+    if (size > kLzhMaxInput)
+        throw ELzrw1Exception(lzrw1_text::tooLargeForLzh(names));
     std::string plain;
     try {
         plain.resize(static_cast<std::size_t>(size));

@@ -57,6 +57,7 @@ namespace lzrw1_text {
 std::string noMemory();
 std::string noSize(const Lzrw1Names& names);
 std::string tooLarge(const Lzrw1Names& names);
+std::string tooLargeForLzh(const Lzrw1Names& names);
 std::string openInput(const Lzrw1Names& names);
 std::string openOutput(const Lzrw1Names& names);
 std::string readInput(const Lzrw1Names& names, bool lzrw1Writer = false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 namespace pellamy::tally {
@@ -281,6 +282,8 @@ private:
 } // namespace
 
 std::string lzhEncode(std::string_view input) {
+    if (input.size() > kLzhMaxInput)
+        throw std::length_error("LZH input larger than " + std::to_string(kLzhMaxInput) + " bytes");
     // The decoder starts with kStart blanks before the first byte, so matches may reach
     // back into them.
     std::vector<std::uint8_t> text(kStart + input.size(), ' ');
@@ -296,12 +299,9 @@ std::string lzhEncode(std::string_view input) {
     while (at < end) {
         int limit = std::min(kMaxMatch, end - at);
         auto [length, distance] = finder.longest(at, limit);
-        if (length >= kThreshold + 1) {
+        if (length >= kThreshold + 1 && at + 1 < end) {
             // A lazy step: a longer match one byte on is worth a literal now.
-            auto [nextLength, nextDistance] =
-                at + 1 < end ? finder.longest(at + 1, std::min(kMaxMatch, end - at - 1))
-                             : std::pair<int, int>{0, 0};
-            (void)nextDistance;
+            int nextLength = finder.longest(at + 1, std::min(kMaxMatch, end - at - 1)).first;
             if (nextLength > length + 1)
                 length = 0;
         }

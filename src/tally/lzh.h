@@ -25,7 +25,12 @@ public:
     LzhCutShort() : std::runtime_error("LZH stream cut short") {}
 };
 
-// Encodes the whole input; the result is the body that follows a container header.
+// The largest input the encoder takes: it holds the input and an index of 4 bytes per
+// input byte in memory.
+inline constexpr std::size_t kLzhMaxInput = std::size_t{256} << 20;
+
+// Encodes the whole input (at most kLzhMaxInput bytes); the result is the body that
+// follows a container header.
 std::string lzhEncode(std::string_view input);
 
 // Decodes body until at least size bytes came out, handing them to sink in pieces. The
