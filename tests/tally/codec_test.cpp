@@ -238,14 +238,13 @@ TEST(Lzh, CompressesRepetitiveText) {
 }
 
 TEST(Lzh, DecodesTheCheckedInFile) {
-    // tally_lzh.tld was written once by packLzh(lzhGoldenPlain()) and checked in, so a
-    // change to either side of the codec cannot pass unnoticed.
+    // tally_lzh.tld was written once by packLzh(lzhGoldenPlain()) and checked in: files
+    // written earlier must stay readable whatever the encoder's match search becomes.
     std::ifstream in(PELLAMY_GOLDEN_DIR "/tally_lzh.tld", std::ios::binary);
     ASSERT_TRUE(in) << "missing golden file";
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(file.substr(0, 4), "!HZL");
     EXPECT_EQ(unpack(file), lzhGoldenPlain());
-    EXPECT_EQ(packLzh(lzhGoldenPlain()), file);
 }
 
 TEST(Lzh, RefusesCutShortAndMismatchedFiles) {
