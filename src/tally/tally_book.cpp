@@ -91,9 +91,17 @@ std::optional<QString> TallyBook::load() {
         records_.loadtally();
     } catch (const std::exception& e) {
         records_ = TallyRecords();
+        // The exit save will replace the unreadable file with the fresh tally; keep a copy
+        // of it, so that a tally damaged on disk can still be looked at or mended.
+        QFile::remove(damagedCopyPath());
+        QFile::copy(path_, damagedCopyPath());
         return QString::fromStdString(e.what());
     }
     return std::nullopt;
+}
+
+QString TallyBook::damagedCopyPath() const {
+    return path_ + ".bad";
 }
 
 std::optional<QString> TallyBook::save() {

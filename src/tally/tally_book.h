@@ -41,8 +41,10 @@ public:
 
     // Starts from a fresh tally and reads the file into it. No file: nothing to report.
     // A file that cannot be read or holds no tally table: its text for an error box, and
-    // the tally stays empty (the file is left in place until the next save).
+    // the tally stays empty (the file is left in place until the next save, and a copy is
+    // kept as damagedCopyPath(), which no save touches).
     std::optional<QString> load();
+    QString damagedCopyPath() const;
 
     // Writes the tally file. Returns the failure's text, if any; the previous file is
     // then still there, unchanged.

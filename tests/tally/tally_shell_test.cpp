@@ -330,6 +330,11 @@ TEST_F(Book, UnreadableFilesLeaveAnEmptyTallyAndTheFileInPlace) {
         EXPECT_EQ(book.records().stringgrid_scores().colCount(), 9);
         EXPECT_TRUE(book.records().listbox_tally().empty());
         EXPECT_EQ(readFile(tallyFile()), bytes(c.file));
+
+        // The exit save replaces the file; the damaged one survives beside it.
+        ASSERT_FALSE(book.save().has_value());
+        EXPECT_NE(readFile(tallyFile()), bytes(c.file));
+        EXPECT_EQ(readFile(book.damagedCopyPath()), bytes(c.file));
     }
 }
 
