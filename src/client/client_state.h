@@ -2,10 +2,21 @@
 // What the client knows about itself and the table, and the effects its handlers ask for.
 // Everything the client shows comes from the host's messages; input only sends requests.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pellamy::client {
+
+// One seat row of the table (seats 1 to 6). The name is the text of the seat's name label.
+struct SeatRow {
+    std::string name = "<Waiting>";
+    bool shown = true;     // name and score labels visible
+    int score = 0;         // round score shown in the score label
+    int marks = 0;         // marks gained in this game
+    bool watching = false; // the watching image is shown
+};
 
 struct ClientState {
     int myseat = 0;        // slot given by the host at login; 1 to 6 seated, 7 to 9 spying
@@ -14,6 +25,14 @@ struct ClientState {
     bool ishost = false;   // this instance runs the host
     int turnseat = 0;      // seat whose turn it is, 0 before the first turn
     bool myroll = false;   // the host has placed the dice for this client's own turn
+
+    std::array<SeatRow, 7> seats{}; // index 1 to 6; index 0 unused
+    // Entries of the spy list, seat + ": " + name, in the order they were added.
+    std::vector<std::string> spylist;
+
+    SeatRow* seat(int n) {
+        return n >= 1 && n <= 6 ? &seats[static_cast<std::size_t>(n)] : nullptr;
+    }
 };
 
 // Colour values are 0x00BBGGRR.
@@ -21,6 +40,7 @@ using Colour = std::uint32_t;
 inline constexpr Colour kBlue = 0xFF0000;
 inline constexpr Colour kNavy = 0x800000;
 inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kKhaki = 0x78989C;
 
 // The effects shared by every part of the client core. The main window carries them out.
 class ClientOutput {
