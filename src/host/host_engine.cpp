@@ -64,6 +64,7 @@ void HostEngine::connectionClosed(int slot) {
     // Whatever the connection still had queued goes with it: a later occupant of the slot
     // must not inherit requests it never made.
     std::erase_if(queue_, [slot](const auto& entry) { return entry.first == slot; });
+    queued_[static_cast<std::size_t>(slot)] = 0;
     if (wasConnected) {
         sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
         actions_.log("Slot " + std::to_string(slot) +
@@ -88,6 +89,7 @@ void HostEngine::shutdown() {
     stopPause();
     gameon_ = false;
     queue_.clear();
+    queued_.fill(0);
     for (tplayer& p : players_) {
         p.connected = false;
         p.name.clear();
@@ -99,6 +101,13 @@ void HostEngine::shutdown() {
 void HostEngine::received(int slot, std::string line) {
     if (!validSlot(slot) || !player(slot).connected)
         return;
+    if (queued_[static_cast<std::size_t>(slot)] >= kMaxQueuedPerSlot) {
+        actions_.log("Slot " + std::to_string(slot) +
+                     " floods the table; its connection is closed");
+        actions_.closeSlot(slot);
+        return;
+    }
+    ++queued_[static_cast<std::size_t>(slot)];
     queue_.emplace_back(slot, std::move(line));
 }
 
@@ -107,6 +116,7 @@ void HostEngine::socktimerTimer() {
         return;
     auto [from, line] = std::move(queue_.front());
     queue_.pop_front();
+    --queued_[static_cast<std::size_t>(from)];
     try {
         dispatch(from, line);
     } catch (const std::exception& e) {

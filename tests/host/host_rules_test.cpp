@@ -45,6 +45,10 @@ struct Cover {
     std::string answer; // empty: ignored without a word
 };
 
+void PrintTo(const Cover& c, std::ostream* os) {
+    *os << c.tiles;
+}
+
 class Covering : public HostTable, public ::testing::WithParamInterface<Cover> {};
 
 // Seat 1 to play 6 and 6 with tile 5 already shut.
@@ -156,6 +160,10 @@ struct Round {
     std::string winners;
     std::vector<int> marks;
 };
+
+void PrintTo(const Round& r, std::ostream* os) {
+    *os << r.scores[0] << "," << r.scores[1] << "," << r.scores[2];
+}
 
 class Rounds : public HostTable, public ::testing::WithParamInterface<Round> {};
 
@@ -292,6 +300,10 @@ struct Choice {
     std::vector<int> open;
     std::string covered;
 };
+
+void PrintTo(const Choice& c, std::ostream* os) {
+    *os << c.die1 << "+" << c.die2 << " covers " << c.covered;
+}
 
 class ComputerChoices : public HostTable, public ::testing::WithParamInterface<Choice> {};
 

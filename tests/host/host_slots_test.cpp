@@ -89,6 +89,10 @@ struct KickCase {
     bool removed;
 };
 
+void PrintTo(const KickCase& k, std::ostream* os) {
+    *os << "from " << k.from << ": " << k.request;
+}
+
 class Kicks : public HostTable, public ::testing::WithParamInterface<KickCase> {};
 
 TEST_P(Kicks, OnlyTheHostingPlayerRemovesOthers) {
@@ -185,6 +189,20 @@ TEST_F(HostTable, QueuedRequestsOfAClosedConnectionDoNotPassToTheNextOccupant) {
     clear();
     drain();
     EXPECT_TRUE(out.sent.empty());
+}
+
+TEST_F(HostTable, AConnectionThatFloodsTheQueueIsClosedAndTheOthersGoOn) {
+    seatPlayers({"Ann", "Bob"});
+    engine.received(1, "CMD_chat+1+first|clRed");
+    for (int i = 0; i < kMaxQueuedPerSlot; ++i)
+        engine.received(2, "CMD_chat+2+spam|clRed");
+    EXPECT_TRUE(out.closed.empty());
+    engine.received(2, "CMD_chat+2+one too many|clRed");
+    EXPECT_EQ(out.closed, std::vector<int>{2});
+    engine.received(1, "CMD_chat+1+second|clRed");
+    drain();
+    EXPECT_EQ(seen(1), (Messages{"CMD_playerdisconnected+2+Bob", "CMD_chat+Ann chats: first|clRed",
+                                 "CMD_chat+Ann chats: second|clRed"}));
 }
 
 TEST_F(HostTable, AMalformedNumberStopsOnlyThatMessage) {
