@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -48,7 +49,20 @@ struct CheckedActions : HostActions {
         pauseOn = true;
     }
     void stopPause() override { pauseOn = false; }
-    void log(const std::string&) override {}
+    // The engine drops a message whose numbers do not parse (its report quotes the text);
+    // any other failure it had to catch would be a fault of its own (an index out of range,
+    // say).
+    void log(const std::string& line) override {
+        const std::size_t dropped = line.find(": message dropped");
+        if (dropped != std::string::npos &&
+            line.compare(dropped, 20, ": message dropped: '") != 0) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::abort();
+        }
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 0x20)
+                std::abort(); // peers' control characters never reach the log
+    }
 };
 
 class Script {

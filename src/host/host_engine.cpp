@@ -67,8 +67,8 @@ void HostEngine::connectionClosed(int slot) {
     queued_[static_cast<std::size_t>(slot)] = 0;
     if (wasConnected) {
         sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
-        actions_.log("Slot " + std::to_string(slot) +
-                     (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
+        note("Slot " + std::to_string(slot) +
+             (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
     }
     p.connected = false;
     p.name.clear();
@@ -96,14 +96,20 @@ void HostEngine::shutdown() {
     }
 }
 
+void HostEngine::note(std::string line) {
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    actions_.log(line);
+}
+
 // --- Queue -----------------------------------------------------------------------------
 
 void HostEngine::received(int slot, std::string line) {
     if (!validSlot(slot) || !player(slot).connected)
         return;
     if (queued_[static_cast<std::size_t>(slot)] >= kMaxQueuedPerSlot) {
-        actions_.log("Slot " + std::to_string(slot) +
-                     " floods the table; its connection is closed");
+        note("Slot " + std::to_string(slot) + " floods the table; its connection is closed");
         actions_.closeSlot(slot);
         return;
     }
@@ -120,9 +126,9 @@ void HostEngine::socktimerTimer() {
     try {
         dispatch(from, line);
     } catch (const std::exception& e) {
-        actions_.log("Slot " + std::to_string(from) + ": message dropped: " + e.what());
+        note("Slot " + std::to_string(from) + ": message dropped: " + e.what());
     } catch (...) {
-        actions_.log("Slot " + std::to_string(from) + ": message dropped");
+        note("Slot " + std::to_string(from) + ": message dropped");
     }
 }
 
@@ -185,8 +191,8 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     tplayer& newcomer = player(slot);
     newcomer.name = name;
     newcomer.connected = true;
-    actions_.log(name + " logged in to slot " + std::to_string(slot) +
-                 (version == kVersion ? std::string() : " with version " + version));
+    note(name + " logged in to slot " + std::to_string(slot) +
+         (version == kVersion ? std::string() : " with version " + version));
 
     sendToAll(compose("CMD_newplayerinfo", {slot, name}));
     for (int other = 1; other <= slotcount_; ++other)
@@ -222,7 +228,7 @@ void HostEngine::kickhim(int from, const std::string& rest) {
     if (requester != 1 || from != 1 || !validSlot(target))
         return;
     if (player(target).connected) {
-        actions_.log("Slot " + std::to_string(target) + " removed by the host");
+        note("Slot " + std::to_string(target) + " removed by the host");
         actions_.closeSlot(target);
     }
 }

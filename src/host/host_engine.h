@@ -155,6 +155,9 @@ private:
     void endTurn(int seat, int points);
     void cgetdice(int total);
     std::string seatLabel(int seat) const;
+    // Logs a line; names and texts in it come from peers, so control characters (a
+    // terminal's escape sequences among them) are shown as "?".
+    void note(std::string line);
 
     HostActions& actions_;
     RandomSource random_;

@@ -56,6 +56,14 @@ TEST_F(HostTable, TheTenthConnectionIsTurnedAway) {
     EXPECT_EQ(engine.chooseSlot(), 7);
 }
 
+TEST_F(HostTable, ControlCharactersOfANameReachTheTableButNotTheLog) {
+    ASSERT_EQ(connect(), 1);
+    login(1, "Eve\x1B[2J\r");
+    EXPECT_EQ(seen(1).back(), "CMD_newplayerinfo+1+Eve\x1B[2J\r");
+    ASSERT_FALSE(out.logs.empty());
+    EXPECT_EQ(out.logs.back(), "Eve?[2J? logged in to slot 1");
+}
+
 TEST_F(HostTable, AWrongVersionIsReportedToTheHostAndTheNewcomer) {
     seatPlayers({"Ann"});
     ASSERT_EQ(connect(), 2);
