@@ -251,13 +251,9 @@ TEST_F(HostTable, TheFirstRoundRunsUntilSeatOneComesRoundAgain) {
 }
 
 TEST_F(HostTable, SeatTwoIsAlwaysPlayedAndEmptySeatsAreSkipped) {
-    seatPlayers({"Ann"});
-    ASSERT_EQ(connect(), 2);
-    ASSERT_EQ(connect(), 3);
-    engine.connectionClosed(2);
-    engine.connectionClosed(3);
-    ASSERT_EQ(connect(), 2); // a spectator in slot 7 would never get a turn either
-    engine.connectionClosed(2);
+    seatPlayers({"Ann", "Bob", "Cyd", "Dee", "Eve", "Fay", "Gil"});
+    for (int slot = 2; slot <= 6; ++slot)
+        engine.connectionClosed(slot); // Gil stays, watching from slot 7
     startGame(5, 1);
     finishTurn(2, 8);
     ticks(3);
