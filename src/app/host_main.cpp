@@ -1,0 +1,106 @@
+// pellamy-host: a table host without a window, for a machine that stays on. The first
+// connection takes slot 1 and with it the hosting player's powers.
+//
+//   pellamy-host [--port N]      (7772 by default)
+//
+// Prints one line per connection, login, disconnect, game start and winner. SIGINT or
+// SIGTERM closes every connection in an orderly way and exits 0; a port that cannot be
+// bound ends the program at once with a message and exit code 1.
+
+#include "host/tserver.h"
+#include "net/tsock.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+}
+
+void usage(std::FILE* to) {
+    std::fprintf(to, "usage: pellamy-host [--port N]\n"
+                     "Hosts a Pellamy table on TCP port N (7772 by default).\n");
+}
+
+bool validPort(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(text) <= 65535;
+}
+
+void printLine(const QString& line) {
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string port = "7772";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        if (arg == "--port" && i + 1 < argc) {
+            port = argv[++i];
+        } else if (arg.rfind("--port=", 0) == 0) {
+            port = arg.substr(7);
+        } else {
+            std::fprintf(stderr, "pellamy-host: unknown argument '%s'\n", arg.c_str());
+            usage(stderr);
+            return 2;
+        }
+        if (!validPort(port)) {
+            std::fprintf(stderr, "pellamy-host: '%s' is not a port number (0 to 65535)\n",
+                         port.c_str());
+            return 2;
+        }
+    }
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("pellamy-host");
+
+    pellamy::host::TServer server(port);
+    QObject::connect(&server, &pellamy::host::TServer::logLine, &printLine);
+    try {
+        server.listen();
+    } catch (const pellamy::net::ESockException& e) {
+        std::fprintf(stderr, "pellamy-host: cannot host on port %s: %s\n", port.c_str(), e.what());
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        std::fprintf(stderr, "pellamy-host: %s\n", std::strerror(errno));
+        return 1;
+    }
+    QSocketNotifier stopRequest(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopRequest, &QSocketNotifier::activated, [&] {
+        stopRequest.setEnabled(false);
+        printLine("Closing every connection");
+        server.closeAll();
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    return app.exec();
+}

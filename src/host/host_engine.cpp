@@ -1,0 +1,274 @@
+// Slots, logins, disconnects, kicks and the relays of chat, actions, sounds and slides.
+
+#include "host/host_engine.h"
+
+#include "net/dispatch.h"
+#include "net/message.h"
+#include "net/payload_reader.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pellamy::host {
+
+using net::compose;
+using net::composeRaw;
+using net::PayloadReader;
+
+namespace {
+
+// Fields by position; the last field of a message may or may not carry a trailing "+".
+int numberAt(const std::vector<std::string>& fields, std::size_t index) {
+    return net::toNumber(index < fields.size() ? std::string_view(fields[index])
+                                               : std::string_view());
+}
+
+} // namespace
+
+HostEngine::HostEngine(HostActions& actions, RandomSource random)
+    : actions_(actions), random_(std::move(random)) {}
+
+void HostEngine::setRandomSource(RandomSource random) {
+    random_ = std::move(random);
+}
+
+// --- Connections -----------------------------------------------------------------------
+
+int HostEngine::chooseSlot() const {
+    if (slotcount_ == 0)
+        return 1;
+    for (int slot = 1; slot <= slotcount_; ++slot)
+        if (!players_[static_cast<std::size_t>(slot)].connected)
+            return slot;
+    return slotcount_ >= kLastSlot ? kFullSlot : slotcount_ + 1;
+}
+
+void HostEngine::seat(int slot) {
+    if (!validSlot(slot) || player(slot).connected)
+        return;
+    slotcount_ = std::max(slotcount_, slot);
+    // The slot's other fields stay: a newcomer inherits the seat's score, marks and turns.
+    player(slot).connected = true;
+    actions_.sendTo(slot, compose("CMD_sendlogininfo", {slot}));
+}
+
+std::string HostEngine::fullMessage() {
+    return compose("CMD_full", {""});
+}
+
+void HostEngine::connectionClosed(int slot) {
+    if (!validSlot(slot))
+        return;
+    tplayer& p = player(slot);
+    const bool wasConnected = p.connected;
+    // Whatever the connection still had queued goes with it: a later occupant of the slot
+    // must not inherit requests it never made.
+    std::erase_if(queue_, [slot](const auto& entry) { return entry.first == slot; });
+    queued_[static_cast<std::size_t>(slot)] = 0;
+    if (wasConnected) {
+        sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
+        note("Slot " + std::to_string(slot) +
+             (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
+    }
+    p.connected = false;
+    p.name.clear();
+    // A second report of the same close must not move the turn on twice.
+    if (!wasConnected || !gameon_ || slot != currentplayer_)
+        return;
+    if (slot == 2)
+        cplay();
+    if (gameon_ && slot == currentplayer_ && slot != 1) {
+        // The turn passes on now, so a countdown still running for the departed seat
+        // (its end of turn, its computer move) must not pass it on a second time.
+        stopPause();
+        findplayer();
+    }
+}
+
+void HostEngine::shutdown() {
+    stopPause();
+    gameon_ = false;
+    queue_.clear();
+    queued_.fill(0);
+    for (tplayer& p : players_) {
+        p.connected = false;
+        p.name.clear();
+    }
+}
+
+void HostEngine::note(std::string line) {
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    actions_.log(line);
+}
+
+// --- Queue -----------------------------------------------------------------------------
+
+void HostEngine::received(int slot, std::string line) {
+    if (!validSlot(slot) || !player(slot).connected)
+        return;
+    if (queued_[static_cast<std::size_t>(slot)] >= kMaxQueuedPerSlot) {
+        note("Slot " + std::to_string(slot) + " floods the table; its connection is closed");
+        actions_.closeSlot(slot);
+        return;
+    }
+    ++queued_[static_cast<std::size_t>(slot)];
+    queue_.emplace_back(slot, std::move(line));
+}
+
+void HostEngine::socktimerTimer() {
+    if (queue_.empty())
+        return;
+    auto [from, line] = std::move(queue_.front());
+    queue_.pop_front();
+    --queued_[static_cast<std::size_t>(from)];
+    try {
+        dispatch(from, line);
+    } catch (const std::exception& e) {
+        note("Slot " + std::to_string(from) + ": message dropped: " + e.what());
+    } catch (...) {
+        note("Slot " + std::to_string(from) + ": message dropped");
+    }
+}
+
+void HostEngine::dispatch(int from, const std::string& line) {
+    if (!validSlot(from) || !player(from).connected)
+        return;
+    net::CommandLine cmd = net::splitCommand(line);
+    if (cmd.word.empty())
+        return;
+    const std::string& rest = cmd.rest;
+    if (cmd.word == "CMD_logininfo")
+        receivedlogininfo(from, rest);
+    else if (cmd.word == "CMD_kickhim")
+        kickhim(from, rest);
+    else if (cmd.word == "CMD_chat")
+        chat(from, rest);
+    else if (cmd.word == "CMD_action")
+        action(from, rest);
+    else if (cmd.word == "CMD_startgame")
+        startgame(from, rest);
+    else if (cmd.word == "CMD_justwatch")
+        justwatch(from, rest);
+    else if (cmd.word == "CMD_slide")
+        slide(from, rest);
+    else if (cmd.word == "CMD_closethem") {
+        // The seat named must be the sender's own.
+        if (PayloadReader(rest).number() == from)
+            closethem(rest);
+    } else if (cmd.word == "CMD_playasound")
+        playasound(from, rest);
+}
+
+// --- Sending ---------------------------------------------------------------------------
+
+void HostEngine::sendTo(int slot, const std::string& message) {
+    if (validSlot(slot) && player(slot).connected)
+        actions_.sendTo(slot, message);
+}
+
+void HostEngine::sendToAll(const std::string& message) {
+    for (int slot = 1; slot <= slotcount_; ++slot)
+        sendTo(slot, message);
+}
+
+void HostEngine::sendToAllBut(int except, const std::string& message) {
+    for (int slot = 1; slot <= slotcount_; ++slot)
+        if (slot != except)
+            sendTo(slot, message);
+}
+
+// --- Login -----------------------------------------------------------------------------
+
+void HostEngine::receivedlogininfo(int from, const std::string& rest) {
+    PayloadReader reader(rest);
+    const int slot = reader.number();
+    const std::string version = reader.field();
+    const std::string name = reader.rest();
+    if (slot != from)
+        return;
+    tplayer& newcomer = player(slot);
+    newcomer.name = name;
+    newcomer.connected = true;
+    note(name + " logged in to slot " + std::to_string(slot) +
+         (version == kVersion ? std::string() : " with version " + version));
+
+    sendToAll(compose("CMD_newplayerinfo", {slot, name}));
+    for (int other = 1; other <= slotcount_; ++other)
+        if (other != slot && player(other).connected)
+            sendTo(slot, compose("CMD_existingplayers", {other, player(other).name}));
+
+    if (version != kVersion) {
+        sendTo(1, compose("CMD_havewrongversion", {name}));
+        sendTo(slot, compose("CMD_wrongversion", {""}));
+    }
+
+    if (gameon_) {
+        sendTo(slot,
+               compose("CMD_gamestats", {currentplayer_, dice_[0], dice_[1], markstowin_, ""}));
+        std::string scores;
+        for (int s = 1; s <= kSeatCount; ++s) {
+            const tplayer& p = player(s);
+            scores += '+' + std::to_string(s) + '+' +
+                      std::to_string(p.score == kNotScored ? 0 : p.score) + '+' +
+                      std::to_string(p.marks);
+        }
+        sendTo(slot, "CMD_updatescores" + scores + net::kTerminator);
+    }
+}
+
+// --- Kick ------------------------------------------------------------------------------
+
+void HostEngine::kickhim(int from, const std::string& rest) {
+    const auto fields = net::splitList(rest);
+    const int requester = numberAt(fields, 0);
+    const int target = numberAt(fields, 1);
+    // Only the hosting player may remove others, and only from its own connection.
+    if (requester != 1 || from != 1 || !validSlot(target))
+        return;
+    if (player(target).connected) {
+        note("Slot " + std::to_string(target) + " removed by the host");
+        actions_.closeSlot(target);
+    }
+}
+
+// --- Relays ----------------------------------------------------------------------------
+
+void HostEngine::chat(int from, const std::string& rest) {
+    PayloadReader reader(rest);
+    if (reader.number() != from)
+        return;
+    sendToAll(composeRaw("CMD_chat", player(from).name + " chats: " + reader.rest()));
+}
+
+void HostEngine::action(int from, const std::string& rest) {
+    PayloadReader reader(rest);
+    if (reader.number() != from)
+        return;
+    sendToAll(composeRaw("CMD_action", player(from).name + " " + reader.rest()));
+}
+
+void HostEngine::playasound(int from, const std::string& rest) {
+    PayloadReader reader(rest);
+    if (reader.number() != from)
+        return;
+    sendToAll(composeRaw("CMD_playasound", std::to_string(from) + "+" + reader.rest()));
+}
+
+void HostEngine::slide(int from, const std::string& rest) {
+    PayloadReader reader(rest);
+    if (reader.number() != from || from != currentplayer_)
+        return;
+    const std::string relayed = reader.rest();
+    // Only a well-formed tile movement goes out to the other clients.
+    const auto fields = net::splitList(relayed);
+    if (fields.size() < 2 || (fields[0] != "up" && fields[0] != "down"))
+        return;
+    const int tile = net::toNumber(fields[1]);
+    if (tile < 1 || tile > kTileCount)
+        return;
+    sendToAllBut(from, composeRaw("CMD_slide", relayed));
+}
+
+} // namespace pellamy::host

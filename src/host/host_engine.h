@@ -1,0 +1,179 @@
+#pragma once
+// The host of a table: the slot table, logins and relays, the rules of the game and the
+// computer player. Standard C++ only; the shell (TServer) feeds it connections, messages
+// and timer ticks and carries out what it asks through HostActions.
+//
+// Hostile input: every request is bound to the connection it came on (the shell passes
+// that connection's slot with each line). Numbers outside their ranges are ignored, never
+// used as indexes, and a field that does not parse stops that one message; the engine
+// catches and logs it, so nothing a peer sends can reach outside the tables or disturb
+// the other players.
+
+#include "host/tile_combinations.h"
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace pellamy::host {
+
+inline constexpr int kSeatCount = 6; // slots 1 to 6 play; 7 to 9 watch
+inline constexpr int kLastSlot = 9;  // at most nine connections
+inline constexpr int kFullSlot = 10; // where a connection that is turned away goes
+inline constexpr int kSlotTableSize = 11;
+inline constexpr int kNotScored = 50; // a seat's score before its first turn of a game
+inline constexpr const char* kVersion = "1.0.2";
+// A client sends a message or two per user action; a connection with this many messages
+// still waiting is flooding the table and is closed.
+inline constexpr int kMaxQueuedPerSlot = 500;
+
+// One slot of the table. The connection itself lives in the shell, found by slot number.
+struct tplayer {
+    std::string name;
+    bool connected = false;
+    int score = 0;
+    bool watching = false;
+    int marks = 0;
+    int turns = 0;
+};
+
+// What the pause timer does when its countdown runs out.
+enum class PauseTag { None = 0, NextPlayer = 1, ComputerMove = 2, NextRound = 3 };
+
+// What the engine needs done in the world.
+class HostActions {
+public:
+    virtual ~HostActions() = default;
+    virtual void sendTo(int slot, const std::string& message) = 0;
+    // Closes the slot's connection; the shell reports it back through connectionClosed().
+    virtual void closeSlot(int slot) = 0;
+    // Starts the pause timer unless it runs already; stopPause() stops it.
+    virtual void startPause() = 0;
+    virtual void stopPause() = 0;
+    virtual void log(const std::string& line) = 0;
+};
+
+// Uniform random integer 0 to n-1.
+using RandomSource = std::function<int(int n)>;
+
+class HostEngine {
+public:
+    HostEngine(HostActions& actions, RandomSource random);
+
+    void setRandomSource(RandomSource random);
+
+    // --- Connections -------------------------------------------------------------------
+    // The slot a new connection would get (1 to 9), or kFullSlot when nine are open.
+    int chooseSlot() const;
+    // A connection was accepted into a slot chosen by chooseSlot(): mark it and tell it
+    // its slot.
+    void seat(int slot);
+    // The message for a connection that is turned away.
+    static std::string fullMessage();
+    // The slot's connection closed ("Socket Closed"): announce it, free the slot and pass
+    // a turn it held on. Messages of that connection still waiting in the queue are
+    // dropped with it. Safe to call twice.
+    void connectionClosed(int slot);
+    // Frees every slot and ends the game without a word to anyone (the host is going away).
+    void shutdown();
+
+    // --- The receive queue (receivedlist) ------------------------------------------------
+    // A complete message line (terminator removed) from the connection in the slot. A
+    // connection with kMaxQueuedPerSlot messages waiting is closed instead.
+    void received(int slot, std::string line);
+    bool queueEmpty() const { return queue_.empty(); }
+    std::size_t queueSize() const { return queue_.size(); }
+    // One tick of the queue timer: handles the oldest line, if any.
+    void socktimerTimer();
+
+    // --- The pause timer ---------------------------------------------------------------
+    void timerpauseTimer();
+    bool pauseRunning() const { return pauseRunning_; }
+    PauseTag pauseTag() const { return pauseTag_; }
+    int pausecount() const { return pausecount_; }
+
+    // --- Handlers, by the word they answer; `from` is the sending connection's slot ------
+    void receivedlogininfo(int from, const std::string& rest);
+    void kickhim(int from, const std::string& rest);
+    void chat(int from, const std::string& rest);
+    void action(int from, const std::string& rest);
+    void startgame(int from, const std::string& rest);
+    void justwatch(int from, const std::string& rest);
+    void slide(int from, const std::string& rest);
+    void playasound(int from, const std::string& rest);
+    // Covering tiles: seat "+" t1 "+" t2 ...; the path of human and computer moves alike.
+    void closethem(const std::string& text);
+
+    // --- Rules -------------------------------------------------------------------------
+    void findplayer();
+    void checkforroundover();
+    bool checkforwin();
+    void startturn();
+    void getdice();
+
+    // --- Computer player ---------------------------------------------------------------
+    void cplay();
+    void cgetdice2() { cgetdice(2); }
+    void cgetdice3() { cgetdice(3); }
+    void cgetdice4() { cgetdice(4); }
+    void cgetdice5() { cgetdice(5); }
+    void cgetdice6() { cgetdice(6); }
+    void cgetdice7() { cgetdice(7); }
+    void cgetdice8() { cgetdice(8); }
+    void cgetdice9() { cgetdice(9); }
+    void cgetdice10() { cgetdice(10); }
+    void cgetdice11() { cgetdice(11); }
+    void cgetdice12() { cgetdice(12); }
+
+    // --- State, readable by the shell; writable so tests can set up a position ----------
+    const tplayer& player(int slot) const { return players_.at(static_cast<std::size_t>(slot)); }
+    tplayer& player(int slot) { return players_.at(static_cast<std::size_t>(slot)); }
+    int slotcount() const { return slotcount_; }
+    bool gameon() const { return gameon_; }
+    int currentplayer() const { return currentplayer_; }
+    void setCurrentplayer(int seat) { currentplayer_ = seat; }
+    std::pair<int, int> dice() const { return {dice_[0], dice_[1]}; }
+    void setDice(int die1, int die2) { dice_ = {die1, die2}; }
+    const Tiles& tiles() const { return tiles_; }
+    Tiles& tiles() { return tiles_; }
+    int markstowin() const { return markstowin_; }
+    static bool validSlot(int slot) { return slot >= 1 && slot <= kLastSlot; }
+    static bool validSeat(int seat) { return seat >= 1 && seat <= kSeatCount; }
+
+private:
+    void dispatch(int from, const std::string& line);
+    void sendToAll(const std::string& message);
+    void sendToAllBut(int slot, const std::string& message);
+    void sendTo(int slot, const std::string& message);
+    void schedule(PauseTag tag, int count);
+    void stopPause();
+    int roll(int n);
+    bool playedByComputer(int seat) const;
+    void endTurn(int seat, int points);
+    void cgetdice(int total);
+    std::string seatLabel(int seat) const;
+    // Logs a line; names and texts in it come from peers, so control characters (a
+    // terminal's escape sequences among them) are shown as "?".
+    void note(std::string line);
+
+    HostActions& actions_;
+    RandomSource random_;
+    std::array<tplayer, kSlotTableSize + 1> players_{}; // index 0 unused, 1 to 11
+    int slotcount_ = 0;
+    std::deque<std::pair<int, std::string>> queue_;
+    std::array<int, kSlotTableSize + 1> queued_{}; // waiting messages per slot
+
+    bool gameon_ = false;
+    std::array<int, 2> dice_{1, 1};
+    Tiles tiles_ = openTiles();
+    int currentplayer_ = 0;
+    int markstowin_ = 0;
+    int pausecount_ = 0;
+    PauseTag pauseTag_ = PauseTag::None;
+    bool pauseRunning_ = false;
+};
+
+} // namespace pellamy::host

@@ -1,0 +1,86 @@
+#pragma once
+// TServer: the hidden host of a table. It owns the listening socket Sock1, one TSock per
+// accepted connection, the receive queue timer (socktimer) and the pause timer
+// (timerpause), and hands everything to the HostEngine, which holds every rule.
+//
+// Both timers sleep while they have nothing to do: socktimer while the queue is empty,
+// timerpause while no action is pending. Exceptions from handling one message are logged
+// through logLine, never shown, and never reach the other players.
+
+#include "host/host_engine.h"
+#include "net/frame_reader.h"
+#include "net/socket_pump.h"
+#include "net/tsock.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pellamy::host {
+
+struct TServerTimings {
+    int socktimerMs = 10;
+    int timerpauseMs = 1000;
+};
+
+class TServer : public QObject, private HostActions {
+    Q_OBJECT
+public:
+    explicit TServer(std::string port = "7772", TServerTimings timings = {},
+                     QObject* parent = nullptr);
+    ~TServer() override; // closes every connection in an orderly way
+
+    // Sock1.Listen := true. Lets net::ESockException through ("Listen - Error Binding
+    // Socket" when the port is taken).
+    void listen();
+    // The bound port (tests listen on "0").
+    std::uint16_t listeningPort() const;
+    // Orderly close of every connection and of the listener; the table is left empty.
+    void closeAll();
+    // Dice source: returns 0 to n-1.
+    void setRandomSource(std::function<int(int n)> random);
+
+    const HostEngine& engine() const { return engine_; }
+    // Whether the timers are awake (both sleep at an idle table).
+    bool socktimerActive() const { return socktimer_.active(); }
+    bool timerpauseActive() const { return timerpause_.isActive(); }
+    // Open connections.
+    int connectionCount() const;
+
+signals:
+    // One line per connection, login, disconnect, game start and winner, and per
+    // message that had to be dropped. While nothing is connected the lines go to stderr.
+    void logLine(const QString& line);
+
+private:
+    void Sock1Accept(net::TSock* sender);
+    void Sock1Read(net::TSock* sender, int count);
+    void tempsockDisconnect(net::TSock* sender);
+    void tempsockInfo(net::TSock* sender, net::SocketInfo kind, const std::string& msg);
+    void disconnectsock(int slot);
+    void timerpauseTimer();
+    net::TSock* connectionOf(net::TSock* sender) const;
+
+    // HostActions
+    void sendTo(int slot, const std::string& message) override;
+    void closeSlot(int slot) override;
+    void startPause() override;
+    void stopPause() override;
+    void log(const std::string& line) override;
+
+    std::string port_;
+    net::TSock Sock1;
+    net::TSock tempsock; // never opened: carries the handlers every connection gets
+    std::array<net::TSock*, kSlotTableSize + 1> conns_{};
+    std::array<net::FrameReader, kSlotTableSize + 1> readers_;
+    HostEngine engine_;
+    net::DrainTimer socktimer_;
+    QTimer timerpause_;
+};
+
+} // namespace pellamy::host
