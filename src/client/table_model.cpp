@@ -211,7 +211,7 @@ void TableModel::winner(const std::string& payload) {
         startVisible_ = true;
     out_.playsound("gameover");
     if (state_.myseat >= 1 && state_.myseat <= 6 && tally_)
-        tally_->addgame(seat == state_.myseat ? std::string("addtomine") : nameOf(seat));
+        tally_->addgame(seat == state_.myseat, nameOf(seat));
 }
 
 void TableModel::justwatching(const std::string& payload) {

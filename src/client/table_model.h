@@ -27,8 +27,10 @@ namespace pellamy::client {
 class TallyRecorder {
 public:
     virtual ~TallyRecorder() = default;
-    // The winner's display name, or "addtomine" when the local player won.
-    virtual void addgame(const std::string& winner) = 0;
+    // A finished game: won by the local player, or by the seat whose name label reads
+    // winnerCaption. A flag rather than the magic name "addtomine", which a player may
+    // choose as his own name.
+    virtual void addgame(bool localPlayerWon, const std::string& winnerCaption) = 0;
     // Column 3 counts the turns in which the local player shut every tile.
     virtual void addtomineincrease(int column) = 0;
 };

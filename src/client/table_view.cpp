@@ -39,9 +39,9 @@ private:
     QImage picture_;
 };
 
-// Light text on the dark board, with a faint shadow so it reads on any picture.
-const QColor kText(0xfa, 0xf1, 0xd6);
-const QColor kCaption(0xe8, 0xd2, 0x8c);
+// Dark text: the seat card, the status strip and the footer sit on light wood and parchment.
+const QColor kText(0x24, 0x17, 0x0c);
+const QColor kCaption(0x5a, 0x3b, 0x1e);
 
 QFont arial(int pixels, bool bold) {
     QFont font("Arial");

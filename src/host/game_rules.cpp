@@ -71,8 +71,7 @@ void HostEngine::startgame(int from, const std::string& rest) {
         if (p.connected)
             ++seated;
     }
-    actions_.log("Game started by " + starter + ", " + std::to_string(markstowin_) +
-                 " marks to win");
+    note("Game started by " + starter + ", " + std::to_string(markstowin_) + " marks to win");
     currentplayer_ = roll(1 + seated);
     findplayer();
 }
@@ -129,7 +128,7 @@ bool HostEngine::checkforwin() {
             return false;
     sendToAll(compose("CMD_winner", {candidate, ""}));
     gameon_ = false;
-    actions_.log(seatLabel(candidate) + " wins the game");
+    note(seatLabel(candidate) + " wins the game");
     return true;
 }
 

@@ -64,10 +64,11 @@ void HostEngine::connectionClosed(int slot) {
     // Whatever the connection still had queued goes with it: a later occupant of the slot
     // must not inherit requests it never made.
     std::erase_if(queue_, [slot](const auto& entry) { return entry.first == slot; });
+    queued_[static_cast<std::size_t>(slot)] = 0;
     if (wasConnected) {
         sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
-        actions_.log("Slot " + std::to_string(slot) +
-                     (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
+        note("Slot " + std::to_string(slot) +
+             (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
     }
     p.connected = false;
     p.name.clear();
@@ -88,10 +89,18 @@ void HostEngine::shutdown() {
     stopPause();
     gameon_ = false;
     queue_.clear();
+    queued_.fill(0);
     for (tplayer& p : players_) {
         p.connected = false;
         p.name.clear();
     }
+}
+
+void HostEngine::note(std::string line) {
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = '?';
+    actions_.log(line);
 }
 
 // --- Queue -----------------------------------------------------------------------------
@@ -99,6 +108,12 @@ void HostEngine::shutdown() {
 void HostEngine::received(int slot, std::string line) {
     if (!validSlot(slot) || !player(slot).connected)
         return;
+    if (queued_[static_cast<std::size_t>(slot)] >= kMaxQueuedPerSlot) {
+        note("Slot " + std::to_string(slot) + " floods the table; its connection is closed");
+        actions_.closeSlot(slot);
+        return;
+    }
+    ++queued_[static_cast<std::size_t>(slot)];
     queue_.emplace_back(slot, std::move(line));
 }
 
@@ -107,12 +122,13 @@ void HostEngine::socktimerTimer() {
         return;
     auto [from, line] = std::move(queue_.front());
     queue_.pop_front();
+    --queued_[static_cast<std::size_t>(from)];
     try {
         dispatch(from, line);
     } catch (const std::exception& e) {
-        actions_.log("Slot " + std::to_string(from) + ": message dropped: " + e.what());
+        note("Slot " + std::to_string(from) + ": message dropped: " + e.what());
     } catch (...) {
-        actions_.log("Slot " + std::to_string(from) + ": message dropped");
+        note("Slot " + std::to_string(from) + ": message dropped");
     }
 }
 
@@ -175,8 +191,8 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     tplayer& newcomer = player(slot);
     newcomer.name = name;
     newcomer.connected = true;
-    actions_.log(name + " logged in to slot " + std::to_string(slot) +
-                 (version == kVersion ? std::string() : " with version " + version));
+    note(name + " logged in to slot " + std::to_string(slot) +
+         (version == kVersion ? std::string() : " with version " + version));
 
     sendToAll(compose("CMD_newplayerinfo", {slot, name}));
     for (int other = 1; other <= slotcount_; ++other)
@@ -212,7 +228,7 @@ void HostEngine::kickhim(int from, const std::string& rest) {
     if (requester != 1 || from != 1 || !validSlot(target))
         return;
     if (player(target).connected) {
-        actions_.log("Slot " + std::to_string(target) + " removed by the host");
+        note("Slot " + std::to_string(target) + " removed by the host");
         actions_.closeSlot(target);
     }
 }

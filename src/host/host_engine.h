@@ -26,6 +26,9 @@ inline constexpr int kFullSlot = 10; // where a connection that is turned away g
 inline constexpr int kSlotTableSize = 11;
 inline constexpr int kNotScored = 50; // a seat's score before its first turn of a game
 inline constexpr const char* kVersion = "1.0.2";
+// A client sends a message or two per user action; a connection with this many messages
+// still waiting is flooding the table and is closed.
+inline constexpr int kMaxQueuedPerSlot = 500;
 
 // One slot of the table. The connection itself lives in the shell, found by slot number.
 struct tplayer {
@@ -78,7 +81,8 @@ public:
     void shutdown();
 
     // --- The receive queue (receivedlist) ------------------------------------------------
-    // A complete message line (terminator removed) from the connection in the slot.
+    // A complete message line (terminator removed) from the connection in the slot. A
+    // connection with kMaxQueuedPerSlot messages waiting is closed instead.
     void received(int slot, std::string line);
     bool queueEmpty() const { return queue_.empty(); }
     std::size_t queueSize() const { return queue_.size(); }
@@ -151,12 +155,16 @@ private:
     void endTurn(int seat, int points);
     void cgetdice(int total);
     std::string seatLabel(int seat) const;
+    // Logs a line; names and texts in it come from peers, so control characters (a
+    // terminal's escape sequences among them) are shown as "?".
+    void note(std::string line);
 
     HostActions& actions_;
     RandomSource random_;
     std::array<tplayer, kSlotTableSize + 1> players_{}; // index 0 unused, 1 to 11
     int slotcount_ = 0;
     std::deque<std::pair<int, std::string>> queue_;
+    std::array<int, kSlotTableSize + 1> queued_{}; // waiting messages per slot
 
     bool gameon_ = false;
     std::array<int, 2> dice_{1, 1};

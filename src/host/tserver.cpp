@@ -2,7 +2,10 @@
 
 #include "net/receive_queue.h"
 
+#include <QMetaMethod>
+
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -193,6 +196,9 @@ void TServer::stopPause() {
 }
 
 void TServer::log(const std::string& line) {
+    // Nothing a peer does may pass unnoticed, even where nobody shows the host's log.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TServer::logLine)))
+        std::fprintf(stderr, "pellamy host: %s\n", line.c_str());
     emit logLine(QString::fromStdString(line));
 }
 

@@ -54,7 +54,7 @@ public:
 
 signals:
     // One line per connection, login, disconnect, game start and winner, and per
-    // message that had to be dropped.
+    // message that had to be dropped. While nothing is connected the lines go to stderr.
     void logLine(const QString& line);
 
 private:

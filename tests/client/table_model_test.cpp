@@ -31,7 +31,9 @@ struct Recorder : ClientOutput {
 struct Tally : TallyRecorder {
     std::vector<std::string> games;
     std::vector<int> columns;
-    void addgame(const std::string& winner) override { games.push_back(winner); }
+    void addgame(bool local, const std::string& caption) override {
+        games.push_back(local ? "local:" + caption : caption);
+    }
     void addtomineincrease(int column) override { columns.push_back(column); }
 };
 
@@ -205,7 +207,7 @@ TEST_F(TableTest, SeatedPlayersHearTheirRoundAndTallyTheGame) {
 
     feed("CMD_winner+1+");
     feed("CMD_winner+3+");
-    EXPECT_EQ(tally.games, (std::vector<std::string>{"Ann", "addtomine"}));
+    EXPECT_EQ(tally.games, (std::vector<std::string>{"Ann", "local:Max"}));
     EXPECT_EQ(out.chat.back(), std::make_pair(std::string("Max has Won the Game!"), kBlue));
     EXPECT_FALSE(model.startVisible());
     state.ishost = true;

@@ -45,6 +45,10 @@ struct Cover {
     std::string answer; // empty: ignored without a word
 };
 
+void PrintTo(const Cover& c, std::ostream* os) {
+    *os << c.tiles;
+}
+
 class Covering : public HostTable, public ::testing::WithParamInterface<Cover> {};
 
 // Seat 1 to play 6 and 6 with tile 5 already shut.
@@ -157,6 +161,10 @@ struct Round {
     std::vector<int> marks;
 };
 
+void PrintTo(const Round& r, std::ostream* os) {
+    *os << r.scores[0] << "," << r.scores[1] << "," << r.scores[2];
+}
+
 class Rounds : public HostTable, public ::testing::WithParamInterface<Round> {};
 
 TEST_P(Rounds, TheLowestScoreAndEveryTieWithItGainAMark) {
@@ -243,13 +251,9 @@ TEST_F(HostTable, TheFirstRoundRunsUntilSeatOneComesRoundAgain) {
 }
 
 TEST_F(HostTable, SeatTwoIsAlwaysPlayedAndEmptySeatsAreSkipped) {
-    seatPlayers({"Ann"});
-    ASSERT_EQ(connect(), 2);
-    ASSERT_EQ(connect(), 3);
-    engine.connectionClosed(2);
-    engine.connectionClosed(3);
-    ASSERT_EQ(connect(), 2); // a spectator in slot 7 would never get a turn either
-    engine.connectionClosed(2);
+    seatPlayers({"Ann", "Bob", "Cyd", "Dee", "Eve", "Fay", "Gil"});
+    for (int slot = 2; slot <= 6; ++slot)
+        engine.connectionClosed(slot); // Gil stays, watching from slot 7
     startGame(5, 1);
     finishTurn(2, 8);
     ticks(3);
@@ -292,6 +296,10 @@ struct Choice {
     std::vector<int> open;
     std::string covered;
 };
+
+void PrintTo(const Choice& c, std::ostream* os) {
+    *os << c.die1 << "+" << c.die2 << " covers " << c.covered;
+}
 
 class ComputerChoices : public HostTable, public ::testing::WithParamInterface<Choice> {};
 

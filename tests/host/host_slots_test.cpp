@@ -56,6 +56,14 @@ TEST_F(HostTable, TheTenthConnectionIsTurnedAway) {
     EXPECT_EQ(engine.chooseSlot(), 7);
 }
 
+TEST_F(HostTable, ControlCharactersOfANameReachTheTableButNotTheLog) {
+    ASSERT_EQ(connect(), 1);
+    login(1, "Eve\x1B[2J\r");
+    EXPECT_EQ(seen(1).back(), "CMD_newplayerinfo+1+Eve\x1B[2J\r");
+    ASSERT_FALSE(out.logs.empty());
+    EXPECT_EQ(out.logs.back(), "Eve?[2J? logged in to slot 1");
+}
+
 TEST_F(HostTable, AWrongVersionIsReportedToTheHostAndTheNewcomer) {
     seatPlayers({"Ann"});
     ASSERT_EQ(connect(), 2);
@@ -88,6 +96,10 @@ struct KickCase {
     std::string request;
     bool removed;
 };
+
+void PrintTo(const KickCase& k, std::ostream* os) {
+    *os << "from " << k.from << ": " << k.request;
+}
 
 class Kicks : public HostTable, public ::testing::WithParamInterface<KickCase> {};
 
@@ -185,6 +197,20 @@ TEST_F(HostTable, QueuedRequestsOfAClosedConnectionDoNotPassToTheNextOccupant) {
     clear();
     drain();
     EXPECT_TRUE(out.sent.empty());
+}
+
+TEST_F(HostTable, AConnectionThatFloodsTheQueueIsClosedAndTheOthersGoOn) {
+    seatPlayers({"Ann", "Bob"});
+    engine.received(1, "CMD_chat+1+first|clRed");
+    for (int i = 0; i < kMaxQueuedPerSlot; ++i)
+        engine.received(2, "CMD_chat+2+spam|clRed");
+    EXPECT_TRUE(out.closed.empty());
+    engine.received(2, "CMD_chat+2+one too many|clRed");
+    EXPECT_EQ(out.closed, std::vector<int>{2});
+    engine.received(1, "CMD_chat+1+second|clRed");
+    drain();
+    EXPECT_EQ(seen(1), (Messages{"CMD_playerdisconnected+2+Bob", "CMD_chat+Ann chats: first|clRed",
+                                 "CMD_chat+Ann chats: second|clRed"}));
 }
 
 TEST_F(HostTable, AMalformedNumberStopsOnlyThatMessage) {

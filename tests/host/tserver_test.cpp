@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -197,6 +199,23 @@ TEST_F(Host, WhenSeatTwoDropsDuringItsTurnTheComputerPlaysOnAndPassesTheTurn) {
     settle(60);
     EXPECT_EQ(ann.with("CMD_nextplayer").back(), "CMD_nextplayer+3");
     EXPECT_FALSE(server.timerpauseActive());
+}
+
+TEST_F(Host, AConnectionResetDuringItsTurnFreesTheSeatAndPassesTheTurn) {
+    ScriptedClient& ann = join("Ann");
+    join("Bob");
+    ScriptedClient& cyd = join("Cyd");
+    draws = {2}; // the first turn is seat 3's
+    ann.send("CMD_startgame+Ann+5+");
+    ASSERT_TRUE(cyd.waitFor("CMD_nextplayer+3"));
+    // An abortive close: the host sees the connection reset, not an orderly goodbye.
+    linger abort{1, 0};
+    ASSERT_EQ(::setsockopt(cyd.sock.handle(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    cyd.sock.Close();
+    ASSERT_TRUE(ann.waitFor("CMD_playerdisconnected+3+Cyd"));
+    EXPECT_TRUE(ann.waitFor("CMD_nextplayer+1"));
+    EXPECT_FALSE(server.engine().player(3).connected);
+    EXPECT_EQ(server.engine().currentplayer(), 1);
 }
 
 // The dice are real here (a seeded generator): the game runs to its end on its own.

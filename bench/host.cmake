@@ -1,0 +1,3 @@
+# The host: a move's round trip through the real TServer on loopback.
+add_executable(bench_host_roundtrip bench_host_roundtrip.cpp)
+target_link_libraries(bench_host_roundtrip PRIVATE host benchmark::benchmark Qt6::Core)

@@ -1,0 +1,1 @@
+pellamy_fuzzer(jpeg_decode platform_core)

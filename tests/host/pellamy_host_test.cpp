@@ -1,0 +1,98 @@
+// The window-less host program, run as a real process.
+
+#include "net/tsock.h"
+#include "scripted_client.h"
+#include "support/event_wait.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace pellamy::host::test {
+namespace {
+
+using pellamy::test::waitUntil;
+
+class HostProgram : public ::testing::TestWithParam<int> {
+protected:
+    void start(const QStringList& args) {
+        process.setProgram(PELLAMY_HOST_BINARY);
+        process.setArguments(args);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                         [this] { output += process.readAllStandardOutput(); });
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    bool printed(const QString& text) {
+        return waitUntil([&] { return output.contains(text.toUtf8()); });
+    }
+    bool finished() {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    }
+    ~HostProgram() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QProcess process;
+    QByteArray output;
+};
+
+TEST_P(HostProgram, ReportsItsTableAndClosesInOrderOnASignal) {
+    start({"--port", "0"});
+    ASSERT_TRUE(printed("Listening on port "));
+    const QByteArray line = output.mid(output.indexOf("Listening on port ") + 18);
+    const auto port = static_cast<std::uint16_t>(line.left(line.indexOf('\n')).toUInt());
+    ASSERT_NE(port, 0);
+
+    ScriptedClient ann(port);
+    ASSERT_TRUE(ann.login("Ann"));
+    EXPECT_EQ(ann.slot(), 1);
+    {
+        ScriptedClient bob(port);
+        ASSERT_TRUE(bob.login("Bob"));
+        ann.send("CMD_startgame+Ann+5+");
+        ASSERT_TRUE(bob.waitFor("CMD_startgame+Ann+5+"));
+        bob.sock.Close();
+    }
+    EXPECT_TRUE(printed("Connection from 127.0.0.1 in slot 1"));
+    EXPECT_TRUE(printed("Ann logged in to slot 1"));
+    EXPECT_TRUE(printed("Game started by Ann, 5 marks to win"));
+    EXPECT_TRUE(printed("Slot 2 (Bob) disconnected"));
+
+    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(ann.waitForClose());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostProgram, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(HostProgramStart, APortInUseEndsItAtOnceWithAMessage) {
+    net::TSock holder;
+    holder.PortName = "0";
+    holder.setListen(true);
+    QProcess process;
+    process.start(PELLAMY_HOST_BINARY, {"--port", QString::number(holder.localPort())});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("Listen - Error Binding Socket"));
+}
+
+TEST(HostProgramStart, ABadPortIsRefused) {
+    for (const char* port : {"http", "70000", "-1", ""}) {
+        QProcess process;
+        process.start(PELLAMY_HOST_BINARY, {"--port", QString::fromLatin1(port)});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 2) << port;
+        EXPECT_TRUE(process.readAllStandardError().contains("not a port number"));
+    }
+}
+
+} // namespace
+} // namespace pellamy::host::test
