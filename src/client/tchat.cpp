@@ -43,7 +43,7 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
     central->setMinimumSize(kBoardWidth + 15, kBoardHeight + 12);
     central->setAutoFillBackground(true);
     QPalette frame = central->palette();
-    frame.setColor(QPalette::Window, QColor(0x17, 0x36, 0x2A));
+    frame.setColor(QPalette::Window, QColor(0x3E, 0x27, 0x14));
     central->setPalette(frame);
     setCentralWidget(central);
 
