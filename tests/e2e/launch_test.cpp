@@ -4,6 +4,8 @@
 #include "net/message.h"
 #include "support/event_wait.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace pellamy;
@@ -48,8 +50,10 @@ TEST(Launch, WithoutArgumentsItHostsASoloGameAndLogsInAsYou) {
     EXPECT_TRUE(peer.waitFor("CMD_existingplayers+1+You"));
     ASSERT_TRUE(game.waitForChat("Rita is Connected."));
 
+    // A desktop logout ends the run the way "Exit" does: the tally is written.
     game.terminate();
     expectCleanExit(game);
+    EXPECT_TRUE(QFile::exists(game.home() + "/Quintelltally.tld"));
     EXPECT_TRUE(test::waitUntil([&] { return peer.closed(); }));
 }
 
