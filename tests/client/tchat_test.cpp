@@ -334,3 +334,15 @@ TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
     server.closeAll();
     EXPECT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
 }
+
+TEST_F(TchatTest, GameSoundsPlayOnlyWhilePlaySoundsIsChecked) {
+    Tchat w({"Ann", "10.0.0.5"});
+    std::vector<std::string> played;
+    w.setSoundPlayer([&](const std::string& name) { played.push_back(name); });
+    w.playsound("dice");
+    action(w, "PlaySounds1")->trigger();
+    w.playsound("slide");
+    action(w, "PlaySounds1")->trigger();
+    w.playsound("entered");
+    EXPECT_EQ(played, (std::vector<std::string>{"dice", "entered"}));
+}
