@@ -86,20 +86,24 @@ void HostEngine::findplayer() {
 }
 
 void HostEngine::checkforroundover() {
-    if (player(1).turns == 0 || currentplayer_ != 1) {
+    // Rounds are counted from seat 1, the hosting player. A window-less host can lose the
+    // player in seat 1 mid-game; the round then runs from seat 2, which the computer
+    // always holds, so rounds still end and an empty seat 1 gains no marks.
+    const int first = player(1).connected ? 1 : 2;
+    if (player(first).turns == 0 || currentplayer_ != first) {
         startturn();
         return;
     }
     auto counts = [this](int seat) { return seat == 2 || player(seat).connected; };
-    int lowest = 1;
-    for (int seat = 2; seat <= kSeatCount; ++seat)
+    int lowest = first;
+    for (int seat = first + 1; seat <= kSeatCount; ++seat)
         if (player(seat).score < player(lowest).score && counts(seat))
             lowest = seat;
     const int low = player(lowest).score;
     ++player(lowest).marks;
     std::string winners = std::to_string(lowest);
     for (int seat = 1; seat <= kSeatCount; ++seat) {
-        if (seat != lowest && player(seat).score == low && counts(seat)) {
+        if (seat != lowest && player(seat).score == low && (seat == first || counts(seat))) {
             ++player(seat).marks;
             winners += '+' + std::to_string(seat);
         }

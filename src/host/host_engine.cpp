@@ -77,9 +77,10 @@ void HostEngine::connectionClosed(int slot) {
         return;
     if (slot == 2)
         cplay();
-    if (gameon_ && slot == currentplayer_ && slot != 1) {
+    if (gameon_ && slot == currentplayer_) {
         // The turn passes on now, so a countdown still running for the departed seat
-        // (its end of turn, its computer move) must not pass it on a second time.
+        // (its end of turn, its computer move) must not pass it on a second time. Seat 1
+        // too: at a window-less host the table plays on after its first player left.
         stopPause();
         findplayer();
     }

@@ -417,13 +417,29 @@ TEST_F(HostTable, ASeatLeavingDuringTheEndOfItsTurnPassesTheTurnOnlyOnce) {
     EXPECT_EQ(engine.currentplayer(), 4);
 }
 
-TEST_F(HostTable, TheHostingPlayerLeavingKeepsItsTurnForTheNextOccupant) {
-    seatPlayers({"Ann", "Bob"});
+TEST_F(HostTable, WithoutSeatOneTheTurnPassesOnAndRoundsRunFromSeatTwo) {
+    seatPlayers({"Ann", "Bob", "Cyd"});
     startGame(5, 0);
     clear();
-    engine.connectionClosed(1);
-    EXPECT_EQ(seen(2), Messages{"CMD_playerdisconnected+1+Ann"});
-    EXPECT_EQ(engine.currentplayer(), 1);
+    engine.connectionClosed(1); // during seat 1's turn
+    EXPECT_EQ(seen(2, "CMD_nextplayer"), Messages{"CMD_nextplayer+2"});
+    finishTurn(2, 8);
+    ticks(3);
+    finishTurn(3, 6);
+    clear();
+    ticks(3);
+    // The round ends when the turn comes back to seat 2; the empty seat 1 gains nothing.
+    EXPECT_EQ(seen(2), Messages{"CMD_roundwinner+3"});
+    ticks(5);
+    EXPECT_EQ(engine.currentplayer(), 2);
+    // In the next round seat 1's reset score of 0 does not count either.
+    finishTurn(2, 4);
+    ticks(3);
+    finishTurn(3, 5);
+    clear();
+    ticks(3);
+    EXPECT_EQ(seen(2), Messages{"CMD_roundwinner+2"});
+    EXPECT_EQ(engine.player(1).marks, 0);
 }
 
 TEST_F(HostTable, OnlyTheHostingPlayerStartsAGameAndABadStartChangesNothing) {
