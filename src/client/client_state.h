@@ -30,6 +30,10 @@ struct ClientState {
     // Entries of the spy list, seat + ": " + name, in the order they were added.
     std::vector<std::string> spylist;
 
+    // The hosting player's commands (start, kick, seat menu) belong to slot 1: the
+    // hosting instance, or at a window-less host the first player to connect.
+    bool hostPowers() const { return ishost || (loggedin && myseat == 1); }
+
     SeatRow* seat(int n) {
         return n >= 1 && n <= 6 ? &seats[static_cast<std::size_t>(n)] : nullptr;
     }

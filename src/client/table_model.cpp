@@ -207,7 +207,7 @@ void TableModel::winner(const std::string& payload) {
     winnerText_ = nameOf(seat) + " has Won the Game!";
     out_.addlinetochat(winnerText_, kBlue);
     winnerVisible_ = true;
-    if (state_.ishost)
+    if (state_.hostPowers())
         startVisible_ = true;
     out_.playsound("gameover");
     if (state_.myseat >= 1 && state_.myseat <= 6 && tally_)
@@ -430,7 +430,7 @@ void TableModel::JustWatch1Click() {
 
 SeatMenu TableModel::label_playername1ContextPopup(int seat) {
     SeatMenu menu;
-    menu.removeFromGame = menu.setToJustWatch = menu.unsetJustWatch = state_.ishost;
+    menu.removeFromGame = menu.setToJustWatch = menu.unsetJustWatch = state_.hostPowers();
     if (const SeatRow* row = state_.seat(seat); row && row->name == kWaiting)
         menu.removeFromGame = false;
     menuTarget_ = seat;
@@ -438,7 +438,7 @@ SeatMenu TableModel::label_playername1ContextPopup(int seat) {
 }
 
 void TableModel::kicking(int target) {
-    if (state_.ishost && state_.loggedin)
+    if (state_.hostPowers() && state_.loggedin)
         out_.send(net::compose("CMD_kickhim", {state_.myseat, target, ""}));
 }
 

@@ -214,6 +214,12 @@ void Tchat::refreshTable() {
 }
 
 void Tchat::afterTick(bool handled) {
+    if (handled && !state_.ishost && state_.hostPowers() && !StartGame1->isEnabled()) {
+        // Slot 1 at a window-less host: this player starts games and manages the table.
+        table_.setStartButtonVisible(true);
+        StartGame1->setEnabled(true);
+        emit hostingStarted();
+    }
     if (handled)
         emit tableChanged();
     // The messages that came before the close are shown before the window goes.

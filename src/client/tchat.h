@@ -109,7 +109,8 @@ public:
 signals:
     // A message from the host was handled; the table view redraws from the state.
     void tableChanged();
-    // This instance started hosting: the hosting player's controls become available.
+    // This client got the hosting player's controls: it started hosting, or it holds slot 1
+    // at a window-less host.
     void hostingStarted();
     // The settings file was read (phrases, marks to win and the sound options with it).
     void settingsLoaded();

@@ -161,6 +161,7 @@ TEST_F(TchatTest, JoinsLogsInChatsAndClosesWhenTheHostGoes) {
     EXPECT_TRUE(chatLines(w).contains("You are Connected."));
     EXPECT_EQ(w.state().seats[1].name, "Ann");
     EXPECT_TRUE(w.settings().loaded());
+    EXPECT_FALSE(action(w, "StartGame1")->isEnabled()) << "only slot 1 starts games";
     // Nothing queued and the phrase allowance full: the queue timer sleeps.
     EXPECT_TRUE(test::waitUntil([&] { return !w.timer1Active(); }));
     w.core().allowance().consume();
@@ -183,6 +184,44 @@ TEST_F(TchatTest, JoinsLogsInChatsAndClosesWhenTheHostGoes) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(chatLines(w).back(), "Ann chats: bye");
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TchatTest, TheFirstPlayerAtAWindowlessHostGetsTheHostingPlayersControls) {
+    host::TServer server("0", host::TServerTimings{1, 20});
+    server.listen();
+    const std::string port = std::to_string(server.listeningPort());
+    Tchat first({"Ann", "127.0.0.1", "join"});
+    first.setHostPort(port);
+    int granted = 0;
+    QObject::connect(&first, &Tchat::hostingStarted, [&] { ++granted; });
+    first.show();
+    ASSERT_TRUE(test::waitUntil([&] { return first.settings().loaded(); }));
+    Tchat second({"Bob", "127.0.0.1", "join"});
+    second.setHostPort(port);
+    second.show();
+    ASSERT_TRUE(test::waitUntil([&] { return second.state().seats[2].name == "Bob"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return first.state().seats[2].name == "Bob"; }));
+
+    EXPECT_FALSE(first.state().ishost);
+    EXPECT_EQ(first.state().myseat, 1);
+    EXPECT_TRUE(action(first, "StartGame1")->isEnabled());
+    EXPECT_TRUE(first.table().startVisible());
+    EXPECT_TRUE(first.table().label_playername1ContextPopup(2).removeFromGame);
+    EXPECT_EQ(granted, 1) << "granted once, not on every message";
+
+    EXPECT_EQ(second.state().myseat, 2);
+    EXPECT_FALSE(action(second, "StartGame1")->isEnabled());
+    EXPECT_FALSE(second.table().startVisible());
+    EXPECT_FALSE(second.table().label_playername1ContextPopup(1).removeFromGame);
+
+    // The host honours the first player's start and kick.
+    first.send(net::composeRaw("CMD_startgame", "Ann+3+"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chatLines(second).contains("Ann has started a game."); }));
+    first.table().kicking(2);
+    EXPECT_TRUE(test::waitUntil([&] { return !second.isVisible(); }));
+    server.closeAll();
+    EXPECT_TRUE(test::waitUntil([&] { return !first.isVisible(); }));
 }
 
 TEST_F(TchatTest, ARefusedHostIsReportedInTheChatAndTheWindowStays) {
