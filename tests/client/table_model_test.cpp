@@ -480,13 +480,14 @@ TEST_F(TableTest, JustWatchAsksAndTheCheckFollowsOnlyTheHost) {
 }
 
 TEST_F(TableTest, SeatMenuIsTheHostsAndKnowsItsSeat) {
-    state.myseat = 1;
+    state.myseat = 3;
     SeatMenu joined = model.label_playername1ContextPopup(3);
     EXPECT_FALSE(joined.removeFromGame || joined.setToJustWatch || joined.unsetJustWatch);
     model.kicking(3);
     EXPECT_TRUE(out.sent.empty());
 
-    state.ishost = true;
+    // Slot 1 holds the hosting player's commands, also when it joined a window-less host.
+    state.myseat = 1;
     SeatMenu waiting = model.label_playername1ContextPopup(5);
     EXPECT_FALSE(waiting.removeFromGame);
     EXPECT_TRUE(waiting.setToJustWatch && waiting.unsetJustWatch);

@@ -163,6 +163,7 @@ TEST_F(BoardTest, SeatMenuOpensWithTheHostsEntries) {
     };
     const Case cases[] = {{false, 1, false, false}, {true, 1, true, true}, {true, 5, false, true}};
     auto* menu = find<QMenu>("popup_kick");
+    state.myseat = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seat);
         state.ishost = c.ishost;
