@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     options.hostTimings = host::TServerTimings{10, 600};
     options.processHooks = false;
     app::Program program(options);
-    std::mt19937 dice(7);
+    std::mt19937 dice(20261212);
     program.server().setRandomSource(
         [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });
 
@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
                 return false;
             shut += table.tile(t).state == 'o';
         }
-        return state.turnseat == 2 && shut >= 3 && state.seats[1].score > 0 &&
-               state.seats[1].marks + state.seats[2].marks >= 3 && !player.winnerShown();
+        return state.turnseat == 2 && table.status() == "VODU'S TURN." && shut >= 3 &&
+               state.seats[1].score > 0 && state.seats[1].marks + state.seats[2].marks >= 3 &&
+               !player.winnerShown();
     };
     const auto limit = std::chrono::minutes(10);
     std::string fault = player.play(midTurn, limit);
