@@ -68,20 +68,6 @@ stop_game() {
     game_pid=
 }
 
-# CPU ticks and context switches of every thread of $game_pid.
-cpu_ticks() {
-    local total=0 stat
-    for stat in /proc/"$game_pid"/task/*/stat; do
-        # utime and stime are fields 14 and 15; the name in brackets may hold spaces.
-        read -r -a f <<<"$(sed 's/.*) //' "$stat")"
-        total=$(( total + f[11] + f[12] ))
-    done
-    echo "$total"
-}
-switches() {
-    awk '/ctxt_switches/ { n += $2 } END { print n }' /proc/"$game_pid"/task/*/status
-}
-
 echo "start-up to \"You are Connected.\" ($runs runs):"
 times=()
 for run in $(seq 1 "$runs"); do
@@ -103,15 +89,51 @@ launch idle
 connected_after idle >/dev/null
 # Let the launch's last events (the settings load, the first paints) finish.
 sleep 2
-hz=$(getconf CLK_TCK)
-ticks_before=$(cpu_ticks)
-switches_before=$(switches)
-sleep "$idle_seconds"
-ticks_after=$(cpu_ticks)
-switches_after=$(switches)
+python3 - "$game_pid" "$idle_seconds" <<'PY'
+import glob, os, sys, time
+pid, seconds = sys.argv[1], float(sys.argv[2])
+hz = os.sysconf("SC_CLK_TCK")
+
+def process_ticks():
+    # utime and stime (fields 14 and 15) of the whole process, ended threads included.
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+def threads():
+    seen = {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(f"{task}/comm") as f:
+                name = f.read().strip()
+            with open(f"{task}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            switches = 0
+            with open(f"{task}/status") as f:
+                for line in f:
+                    if "ctxt_switches" in line:
+                        switches += int(line.split()[1])
+        except FileNotFoundError:
+            continue
+        seen[os.path.basename(task)] = (name, ns, switches)
+    return seen
+
+ticks_before, before = process_ticks(), threads()
+time.sleep(seconds)
+ticks_after, after = process_ticks(), threads()
+kept = before.keys() & after.keys()
+cpu_ns = sum(after[t][1] - before[t][1] for t in kept)
+wakeups = sum(after[t][2] - before[t][2] for t in kept)
+print(f"  CPU {(ticks_after - ticks_before) / hz:.2f} s of process time "
+      f"({cpu_ns / 1e6:.1f} ms on the CPU, {100 * cpu_ns / 1e9 / seconds:.3f}% of one core)")
+print(f"  {wakeups} wake-ups ({wakeups / seconds:.2f} per second) over {len(kept)} threads:")
+for t in sorted(kept, key=int):
+    name = before[t][0]
+    print(f"    {name:16} {after[t][2] - before[t][2]:6} switches "
+          f"{(after[t][1] - before[t][1]) / 1e6:8.2f} ms")
+gone, born = before.keys() - after.keys(), after.keys() - before.keys()
+if gone or born:
+    print(f"  threads ended: {sorted(before[t][0] for t in gone)}, "
+          f"started: {sorted(after[t][0] for t in born)}")
+PY
 stop_game
-awk -v t=$(( ticks_after - ticks_before )) -v hz="$hz" -v s="$idle_seconds" \
-    -v w=$(( switches_after - switches_before )) 'BEGIN {
-    printf "  CPU %.3f s (%.3f%% of one core), %d wake-ups (%.2f per second)\n",
-        t / hz, 100 * t / hz / s, w, w / s
-}'
