@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The hosting instance at rest and its start-up, measured on the real program under a
 # private X server:
-#   idle: build/pellamy with no arguments (a solo table, logged in, no game started);
-#         CPU time (utime + stime of all threads) and wake-ups (voluntary and involuntary
-#         context switches of all threads) over a quiet spell;
+#   idle: build/pellamy with no arguments (a solo table, logged in, no game started)
+#         over a quiet spell: the process's CPU time (utime + stime, ended threads
+#         included), and per thread that lives through the spell its time on the CPU
+#         (schedstat, in nanoseconds) and its wake-ups (voluntary and involuntary context
+#         switches);
 #   start-up: from the start of the process to the chat line "You are Connected.", over
 #         several runs, median and range.
 #   bash bench/idle_and_startup.sh [build folder] [idle seconds] [start-up runs]
