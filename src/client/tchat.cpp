@@ -32,7 +32,7 @@ constexpr const char* kHostPort = "7772";
 
 } // namespace
 
-Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
+Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileIntervalMs)
     : QMainWindow(parent), arguments_(std::move(arguments)), core_(state_, *this, *this),
       table_(state_, *this, clockRandomSource()), sock_(new net::TSock(this)),
       Sock11_(new net::TSock(this)) {
@@ -51,7 +51,7 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent)
     panel_board->setObjectName("panel_board");
     panel_board->setGeometry(0, 0, kBoardWidth, kBoardHeight);
     table_.registerHandlers(core_.dispatcher());
-    view_ = new TableView(panel_board, table_);
+    view_ = new TableView(panel_board, table_, tileIntervalMs);
 
     mainchat_ = new chat::ChatDisplay(panel_board);
     mainchat_->setGeometry(27, 301, 667, 175);

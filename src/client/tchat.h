@@ -40,8 +40,13 @@ public:
     static constexpr int kBoardWidth = 702;
     static constexpr int kBoardHeight = 502;
 
-    // `arguments` is the command line without the program name.
-    explicit Tchat(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    // A sliding tile steps a frame this often.
+    static constexpr int kTileIntervalMs = 100;
+
+    // `arguments` is the command line without the program name; tests shorten the tiles'
+    // step interval.
+    explicit Tchat(std::vector<std::string> arguments, QWidget* parent = nullptr,
+                   int tileIntervalMs = kTileIntervalMs);
     ~Tchat() override;
 
     // The panel that holds the table and the chat; the table's widgets are placed in it.

@@ -1,0 +1,89 @@
+#pragma once
+// The program's windows and its host, created in their fixed order and wired together:
+// the main window Tchat first, then the tally, the game options window Tgamestart, the
+// hidden host TServer and the spy list Tspylist. main() builds one and runs the event
+// loop; tests and tools build one the same way with shorter intervals and their own port.
+//
+//     Program::prepareApplication();     // once, after the QApplication exists
+//     Program program(options);          // windows created, tally loaded, all hidden
+//     program.start();                   // shows the main window: the launch begins
+//     app.exec();                        // until the main window closes
+//     program.finish();                  // clients told the host is gone, tally saved
+
+#include "client/tally_link.h"
+#include "client/tchat.h"
+#include "host/tserver.h"
+#include "platform/error_report.h"
+#include "platform/sound_player.h"
+#include "tally/tally_book.h"
+#include "windows/gamestart_form.h"
+#include "windows/spylist_form.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellamy::platform {
+class NamedMarker;
+class TerminationSignals;
+} // namespace pellamy::platform
+
+namespace pellamy::app {
+
+struct ProgramOptions {
+    // The command line without the program name.
+    std::vector<std::string> arguments;
+    // Where this instance hosts; "0" picks a free port, which the own client then uses.
+    std::string hostPort = "7772";
+    host::TServerTimings hostTimings{};
+    int tileIntervalMs = client::Tchat::kTileIntervalMs;
+    // The "pellamy" marker and the SIGTERM/SIGINT handlers belong to the process; a test
+    // that builds a program inside its own process leaves them out.
+    bool processHooks = true;
+};
+
+class Program {
+public:
+    // Names the application and installs its pictures, sounds and font substitutes; call
+    // once after the QApplication exists and before the first Program.
+    static void prepareApplication();
+
+    // Creates every window (hidden) and the host, and loads the tally from the data
+    // folder (Paths::dataDir(), which PELLAMY_HOME overrides). An unreadable tally is
+    // reported through the error sink and the tally starts empty.
+    explicit Program(ProgramOptions options = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Shows the main window; its first showing starts the launch of the command line.
+    void start();
+    // After the main window has closed: every client at the table learns at once that the
+    // host is gone, and the tally is written. Runs once; later calls do nothing.
+    void finish();
+
+    client::Tchat& chat() { return chat_; }
+    windows::Tgamestart& gamestart() { return gamestart_; }
+    windows::Tspylist& spylist() { return spylist_; }
+    host::TServer& server() { return server_; }
+    tally::TallyBook& tally() { return tally_; }
+
+private:
+    void installErrorSink();
+    void wire();
+
+    ProgramOptions options_;
+    client::Tchat chat_;
+    std::unique_ptr<platform::NamedMarker> marker_;
+    platform::ErrorSink previousSink_;
+    tally::TallyBook tally_;
+    client::TallyLink tallyLink_;
+    windows::Tgamestart gamestart_;
+    host::TServer server_;
+    windows::Tspylist spylist_;
+    platform::SoundPlayer sounds_;
+    std::unique_ptr<platform::TerminationSignals> termination_;
+    bool finished_ = false;
+};
+
+} // namespace pellamy::app

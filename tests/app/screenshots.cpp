@@ -1,0 +1,96 @@
+// Plays a solo game at the program's own pace and saves two pictures of the main window:
+// <folder>/game-in-progress.png (the computer's turn, some tiles shut, scores and marks on
+// the board) and <folder>/game-winner.png (the winner banner at the end).
+//
+//     pellamy-screenshots docs
+
+#include "app/program.h"
+#include "board_player.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <random>
+
+using namespace pellamy;
+
+namespace {
+
+bool save(QWidget& window, const QString& path) {
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir home;
+    qputenv("PELLAMY_HOME", home.path().toUtf8());
+    app::Program::prepareApplication();
+
+    // The tiles slide at their real pace; the computer waits long enough between its steps
+    // for a slide to finish before the picture is taken.
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.hostTimings = host::TServerTimings{10, 600};
+    options.processHooks = false;
+    app::Program program(options);
+    std::mt19937 dice(20261212);
+    program.server().setRandomSource(
+        [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });
+
+    client::Tchat& chat = program.chat();
+    const client::ClientState& state = chat.state();
+    const client::TableModel& table = chat.table();
+    test::BoardPlayer player(program);
+    program.start();
+    if (std::string fault = player.startGame(5); !fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        return 1;
+    }
+
+    // Vodu in the middle of a turn, after a round or two has given out marks.
+    auto midTurn = [&] {
+        int shut = 0;
+        for (int t = 1; t <= 9; ++t) {
+            if (table.tile(t).state == 'd')
+                return false;
+            shut += table.tile(t).state == 'o';
+        }
+        return state.turnseat == 2 && table.status() == "VODU'S TURN." && shut >= 3 &&
+               state.seats[1].score > 0 && state.seats[1].marks + state.seats[2].marks >= 3 &&
+               !player.winnerShown();
+    };
+    const auto limit = std::chrono::minutes(10);
+    std::string fault = player.play(midTurn, limit);
+    if (fault.empty() && !player.winnerShown()) {
+        QTest::qWait(450);
+        if (!save(chat, folder.filePath("game-in-progress.png")))
+            return 1;
+        fault = player.play({}, limit);
+    }
+    if (!fault.empty() || !player.winnerShown()) {
+        std::fprintf(stderr, "%s\n",
+                     fault.empty() ? "the game ended without a winner" : fault.c_str());
+        return 1;
+    }
+    QTest::qWait(600);
+    if (!save(chat, folder.filePath("game-winner.png")))
+        return 1;
+    chat.close();
+    program.finish();
+    return 0;
+}

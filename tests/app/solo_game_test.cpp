@@ -1,0 +1,102 @@
+#include "app/program.h"
+
+#include "board_player.h"
+#include "platform/error_report.h"
+#include "support/event_wait.h"
+#include "tally/tally_book.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace pellamy;
+
+namespace {
+
+TEST(PickTiles, TakesTheFewestTilesThatMakeTheTotal) {
+    EXPECT_EQ(test::pickTiles({1, 2, 3, 4, 5, 6, 7, 8, 9}, 9), std::vector<int>{9});
+    EXPECT_EQ(test::pickTiles({1, 2, 3, 4}, 7), (std::vector<int>{3, 4}));
+    EXPECT_EQ(test::pickTiles({1, 2, 4}, 7), (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(test::pickTiles({5, 6}, 4).empty());
+}
+
+class SoloGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("PELLAMY_HOME", home.path().toUtf8());
+        app::Program::prepareApplication();
+    }
+
+    QTemporaryDir home;
+};
+
+// A whole solo game against the computer, played through the board as a person plays it:
+// "Start Game", the options window, tiles and "Roll Dice", until a winner is shown; then
+// "Exit", and the tally written at the end holds the game.
+TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
+    // A tally from an earlier run that follows Vodu: the program reads it at start.
+    {
+        tally::TallyBook earlier(home.path());
+        earlier.records().follow("Vodu");
+        ASSERT_FALSE(earlier.save().has_value());
+    }
+
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.hostTimings = host::TServerTimings{1, 5};
+    options.tileIntervalMs = 2;
+    options.processHooks = false;
+    app::Program program(options);
+    std::vector<std::string> errors;
+    platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
+
+    // The host's dice come from a fixed sequence, so every run plays the same game.
+    std::mt19937 dice(20261212);
+    program.server().setRandomSource(
+        [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });
+
+    client::Tchat& chat = program.chat();
+    const client::ClientState& state = chat.state();
+    test::BoardPlayer player(program);
+    program.start();
+    ASSERT_EQ(player.startGame(3), "");
+    EXPECT_EQ(state.myseat, 1);
+    EXPECT_EQ(state.seats[2].name, "Vodu");
+    ASSERT_EQ(player.play(), "");
+    ASSERT_TRUE(player.winnerShown());
+    EXPECT_GT(player.moves(), 0);
+
+    const std::string winnerLine =
+        chat.board()->findChild<QLabel*>("label_winner1")->text().toStdString();
+    const bool iWon = winnerLine == "You has Won the Game!";
+    EXPECT_TRUE(iWon || winnerLine == "Vodu has Won the Game!") << winnerLine;
+    EXPECT_EQ(state.seats[iWon ? 1 : 2].marks, 3);
+    EXPECT_TRUE(chat.board()->findChild<QAbstractButton*>("button_start")->isVisible())
+        << "the hosting player may start the next game";
+
+    // "Exit" closes the window; the program then ends the way main() ends it.
+    chat.findChild<QAction*>("Exit1")->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return !chat.isVisible(); }));
+    program.finish();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    tally::TallyBook saved(home.path());
+    ASSERT_FALSE(saved.load().has_value());
+    const tally::StringGrid& grid = saved.records().stringgrid_scores();
+    EXPECT_EQ(grid.cell(tally::column::kGames, 0), "1");
+    EXPECT_EQ(grid.cell(tally::column::kHisWins, 0), iWon ? "1" : "0");
+    ASSERT_EQ(saved.records().listbox_tally(), std::vector<std::string>{"Vodu"});
+    EXPECT_EQ(grid.cell(tally::column::kGames, 1), "1");
+    EXPECT_EQ(grid.cell(tally::column::kHisWins, 1), iWon ? "0" : "1");
+    EXPECT_EQ(grid.cell(tally::column::kMyWins, 1), iWon ? "1" : "0");
+}
+
+} // namespace
