@@ -20,6 +20,11 @@ run_ctest() { # build folder, label
     rm -f "$log"
 }
 
+echo "== format"
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAMY_WERROR=ON
 cmake --build build
