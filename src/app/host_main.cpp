@@ -9,25 +9,14 @@
 
 #include "host/tserver.h"
 #include "net/tsock.h"
+#include "platform/termination_signals.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(signalPipe[1], &byte, 1);
-}
 
 void usage(std::FILE* to) {
     std::fprintf(to, "usage: pellamy-host [--port N]\n"
@@ -84,23 +73,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        std::fprintf(stderr, "pellamy-host: %s\n", std::strerror(errno));
-        return 1;
-    }
-    QSocketNotifier stopRequest(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stopRequest, &QSocketNotifier::activated, [&] {
-        stopRequest.setEnabled(false);
-        printLine("Closing every connection");
-        server.closeAll();
-        QCoreApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    pellamy::platform::TerminationSignals termination;
+    QObject::connect(&termination, &pellamy::platform::TerminationSignals::terminationRequested,
+                     &app, [&server] {
+                         printLine("Closing every connection");
+                         server.closeAll();
+                         QCoreApplication::quit();
+                     });
 
     return app.exec();
 }
