@@ -86,9 +86,7 @@ int pack(const QString& in, const QString& out) {
     StringGrid grid;
     try {
         loadgrid(grid, in);
-        if (grid.colCount() != kTallyColumns)
-            throw GridFormatError("it has " + std::to_string(grid.colCount()) +
-                                  " columns instead of 9");
+        requireTallyWidth(grid);
     } catch (const GridFormatError& e) {
         throw GridFormatError(in.toStdString() + " is not a tally table (" + e.what() + ")");
     }

@@ -53,9 +53,7 @@ void readTallyFile(Tlzrw1& codec, const QString& path, StringGrid& grid) {
     StringGrid loaded;
     try {
         loadgrid(loaded, plain);
-        if (loaded.colCount() != kTallyColumns)
-            throw GridFormatError("it has " + std::to_string(loaded.colCount()) +
-                                  " columns instead of 9");
+        requireTallyWidth(loaded);
     } catch (const GridFormatError& e) {
         throw GridFormatError(path.toStdString() + " : this file holds no tally table (" +
                               e.what() + ")");

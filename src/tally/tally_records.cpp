@@ -29,6 +29,12 @@ int counterValue(const std::string& text) {
 
 } // namespace
 
+void requireTallyWidth(const StringGrid& grid) {
+    if (grid.colCount() != kTallyColumns)
+        throw GridFormatError("it has " + std::to_string(grid.colCount()) + " columns instead of " +
+                              std::to_string(kTallyColumns));
+}
+
 TallyRecords::TallyRecords() : grid_(kTallyColumns, 1) {
     for (int c = 0; c < kTallyColumns; ++c)
         grid_.setCell(c, 0, "0");

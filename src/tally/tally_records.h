@@ -24,6 +24,10 @@
 namespace pellamy::tally {
 
 inline constexpr int kTallyColumns = 9;
+
+// Throws GridFormatError ("it has N columns instead of 9") unless grid is as wide as a
+// tally table.
+void requireTallyWidth(const StringGrid& grid);
 // The winner as addgame receives it when the local player won.
 inline constexpr char kLocalWinner[] = "addtomine";
 // The caption of an empty seat, never an opponent.
