@@ -6,9 +6,7 @@
 // from slot 1 then starts the next turn, outside the timed part.
 
 #include "host/tserver.h"
-#include "net/frame_reader.h"
-#include "net/receive_queue.h"
-#include "net/tsock.h"
+#include "support/loopback_peer.h"
 
 #include <QCoreApplication>
 
@@ -29,39 +27,30 @@ constexpr std::array<const char*, 8> kCovers{"1+2", "3", "4", "5", "6", "7", "8"
 
 class Client {
 public:
-    explicit Client(std::uint16_t port) {
-        queue_.clear();
-        sock_.HostName = "127.0.0.1";
-        sock_.PortName = std::to_string(port);
-        sock_.OnRead = [this](net::TSock* s, int) {
-            reader_.feed(s->Receive(), queue_);
-            while (!queue_.empty())
-                received_.push_back(queue_.take());
-        };
-        sock_.Open();
-    }
-    void send(const std::string& text) { sock_.Send(text + '\xFF'); }
+    explicit Client(std::uint16_t port) : peer_(port) {}
+    void send(const std::string& text) { peer_.sock.Send(text + '\xFF'); }
     // Runs the event loop until a message beginning with `prefix` arrives; drops what came
     // before it.
     void waitFor(const std::string& prefix) {
+        std::vector<std::string>& received = peer_.messages;
         for (;;) {
-            for (std::size_t i = 0; i < received_.size(); ++i) {
-                if (received_[i].rfind(prefix, 0) == 0) {
-                    received_.erase(received_.begin(),
-                                    received_.begin() + static_cast<long>(i) + 1);
+            for (std::size_t i = 0; i < received.size(); ++i) {
+                if (received[i].rfind(prefix, 0) == 0) {
+                    received.erase(received.begin(), received.begin() + static_cast<long>(i) + 1);
+                    peer_.raw.clear();
                     return;
                 }
             }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
-    void clear() { received_.clear(); }
+    void clear() {
+        peer_.messages.clear();
+        peer_.raw.clear();
+    }
 
 private:
-    net::TSock sock_;
-    net::FrameReader reader_;
-    net::ReceiveQueue queue_;
-    std::vector<std::string> received_;
+    test::LoopbackPeer peer_;
 };
 
 void BM_CloseThemRoundTrip(benchmark::State& state) {

@@ -1,3 +1,4 @@
 # The host: a move's round trip through the real TServer on loopback.
 add_executable(bench_host_roundtrip bench_host_roundtrip.cpp)
 target_link_libraries(bench_host_roundtrip PRIVATE host benchmark::benchmark Qt6::Core)
+target_include_directories(bench_host_roundtrip PRIVATE ${PROJECT_SOURCE_DIR}/tests)

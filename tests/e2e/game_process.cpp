@@ -113,30 +113,12 @@ QString Game::errors() {
     return stderr_;
 }
 
-Peer::Peer(std::uint16_t port) {
-    queue_.take();
-    sock_.HostName = "127.0.0.1";
-    sock_.PortName = std::to_string(port);
-    sock_.OnRead = [this](net::TSock* s, int) {
-        reader_.feed(s->Receive(), queue_);
-        while (!queue_.empty())
-            received_.push_back(queue_.take());
-    };
-    sock_.OnInfo = [this](net::TSock*, net::SocketInfo, const std::string& msg) {
-        if (msg == "Socket Closed")
-            closed_ = true;
-    };
-    sock_.Open();
-}
-
 bool Peer::waitConnected(int deadlineMs) {
-    return test::waitUntil([&] { return sock_.connected(); }, deadlineMs);
+    return test::waitUntil([&] { return peer_.sock.connected(); }, deadlineMs);
 }
 
 bool Peer::waitFor(const std::string& line, int deadlineMs) {
-    return test::waitUntil(
-        [&] { return std::find(received_.begin(), received_.end(), line) != received_.end(); },
-        deadlineMs);
+    return test::waitUntil([&] { return peer_.has(line); }, deadlineMs);
 }
 
 Listener::Listener(const std::string& port) {

@@ -5,6 +5,7 @@
 #include "net/frame_reader.h"
 #include "net/receive_queue.h"
 #include "net/tsock.h"
+#include "support/loopback_peer.h"
 
 #include <QProcess>
 #include <QString>
@@ -55,19 +56,15 @@ private:
 // A player on another machine: a TCP connection with its received messages.
 class Peer {
 public:
-    explicit Peer(std::uint16_t port = 7772);
+    explicit Peer(std::uint16_t port = 7772) : peer_(port) {}
     bool waitConnected(int deadlineMs = 10000);
-    void send(const std::string& message) { sock_.Send(message); }
+    void send(const std::string& message) { peer_.sock.Send(message); }
     bool waitFor(const std::string& line, int deadlineMs = 10000);
-    const std::vector<std::string>& received() const { return received_; }
-    bool closed() const { return closed_; }
+    const std::vector<std::string>& received() const { return peer_.messages; }
+    bool closed() const { return peer_.closed; }
 
 private:
-    net::TSock sock_;
-    net::FrameReader reader_;
-    net::ReceiveQueue queue_;
-    std::vector<std::string> received_;
-    bool closed_ = false;
+    test::LoopbackPeer peer_;
 };
 
 // A listener standing in for a host or the lobby, collecting accepted connections.

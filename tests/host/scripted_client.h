@@ -1,10 +1,8 @@
 #pragma once
 // A client on a real loopback connection that records every byte the host sends it.
 
-#include "net/frame_reader.h"
-#include "net/receive_queue.h"
-#include "net/tsock.h"
 #include "support/event_wait.h"
+#include "support/loopback_peer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,32 +11,13 @@
 
 namespace pellamy::host::test {
 
-class ScriptedClient {
+class ScriptedClient : public pellamy::test::LoopbackPeer {
 public:
-    explicit ScriptedClient(std::uint16_t port) {
-        queue_.clear();
-        sock.HostName = "127.0.0.1";
-        sock.PortName = std::to_string(port);
-        sock.OnRead = [this](net::TSock* s, int) {
-            const std::string bytes = s->Receive();
-            raw += bytes;
-            reader_.feed(bytes, queue_);
-            while (!queue_.empty())
-                messages.push_back(queue_.take());
-        };
-        sock.OnInfo = [this](net::TSock*, net::SocketInfo, const std::string& msg) {
-            if (msg == "Socket Closed")
-                closed = true;
-        };
-        sock.Open();
-    }
+    using LoopbackPeer::LoopbackPeer;
 
     // Sends one message; the terminator is added here.
     void send(const std::string& text) { sock.Send(text + '\xFF'); }
 
-    bool has(const std::string& message) const {
-        return std::find(messages.begin(), messages.end(), message) != messages.end();
-    }
     bool waitFor(const std::string& message, int deadlineMs = 5000) {
         return pellamy::test::waitUntil([&] { return has(message); }, deadlineMs);
     }
@@ -71,15 +50,7 @@ public:
         return found;
     }
 
-    net::TSock sock;
-    std::vector<std::string> messages;
-    std::string raw;
     std::string sent;
-    bool closed = false;
-
-private:
-    net::FrameReader reader_;
-    net::ReceiveQueue queue_;
 };
 
 } // namespace pellamy::host::test
