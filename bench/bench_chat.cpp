@@ -4,7 +4,6 @@
 #include "chat/chat_display.h"
 #include "chat/link_finder.h"
 
-#include <QApplication>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -33,12 +32,3 @@ static void BM_LinkUnderPointer(benchmark::State& state) {
         benchmark::DoNotOptimize(findLink(line, pos));
 }
 BENCHMARK(BM_LinkUnderPointer)->Arg(10)->Arg(10000);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "client/table_view.h"
 #include "net/dispatch.h"
 
-#include <QApplication>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -65,12 +64,3 @@ void BM_TurnWithBoardRedraw(benchmark::State& bench) {
 BENCHMARK(BM_TurnWithBoardRedraw);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

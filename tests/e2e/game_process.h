@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,14 @@ public:
     static const QString& display();
     static void stop();
 };
+
+// Every test program that includes this stops the shared X server when it ends.
+class XServerTeardown : public ::testing::Environment {
+public:
+    void TearDown() override { XServer::stop(); }
+};
+inline const auto* const kXServerTeardown =
+    ::testing::AddGlobalTestEnvironment(new XServerTeardown);
 
 class Game {
 public:

@@ -8,16 +8,6 @@
 using namespace pellamy;
 using namespace pellamy::e2e;
 
-namespace {
-
-class XEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { XServer::stop(); }
-};
-const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
-
-} // namespace
-
 TEST(SingleInstance, ASecondStartRaisesTheFirstAndEndsWithoutAWindow) {
     Game first;
     first.start({"Ann", "127.0.0.1"});

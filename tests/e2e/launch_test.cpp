@@ -13,12 +13,6 @@ using namespace pellamy::e2e;
 
 namespace {
 
-class XEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { XServer::stop(); }
-};
-const auto* const kX = ::testing::AddGlobalTestEnvironment(new XEnvironment);
-
 const std::string kLogin = "CMD_logininfo+";
 
 // A remote player logs in to the table on 7772 and is given `seat`.
