@@ -337,7 +337,7 @@ void Tchat::applyPlacement(const Bounds& b) {
 }
 
 void Tchat::loadinifile() {
-    platform::ProfileFile file(settingsPath());
+    platform::ProfileText file = platform::ProfileFile(settingsPath()).snapshot();
     if (marksGet_)
         settings_.values().playtoscore = marksGet_();
     const SettingsValues& v = settings_.load(file);
@@ -379,8 +379,9 @@ void Tchat::saveinifile() {
     syncSettings();
     SettingsValues& v = settings_.values();
     v.bounds = placement();
-    platform::ProfileFile file(settingsPath());
-    settings_.save(file);
+    platform::ProfileFile(settingsPath()).edit([this](platform::ProfileStore& text) {
+        settings_.save(text);
+    });
     if (settings_.loaded())
         remembered_ = v.bounds;
 }
@@ -429,8 +430,9 @@ void Tchat::closeEvent(QCloseEvent* event) {
         settings_.values().bounds = *save;
         settings_.changed(SettingKey::Placement);
         platform::guarded([&] {
-            platform::ProfileFile file(settingsPath());
-            settings_.save(file);
+            platform::ProfileFile(settingsPath()).edit([this](platform::ProfileStore& text) {
+                settings_.save(text);
+            });
         });
         remembered_ = *save;
     }

@@ -20,12 +20,23 @@ std::optional<std::string> ProfileFile::read(std::string_view section, std::stri
 }
 
 void ProfileFile::write(std::string_view section, std::string_view key, std::string_view value) {
-    ProfileText text(load());
-    text.write(section, key, value);
+    edit([&](ProfileStore& text) { text.write(section, key, value); });
+}
+
+void ProfileFile::edit(const std::function<void(ProfileStore&)>& edits) {
+    const std::string before = load();
+    ProfileText text(before);
+    edits(text);
+    // Nothing changed, nothing written: no file appears and none is touched needlessly.
+    if (text.text() != before)
+        commit(text.text());
+}
+
+void ProfileFile::commit(const std::string& text) {
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.text().data(), static_cast<qint64>(text.text().size())) !=
-            static_cast<qint64>(text.text().size()) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
         !file.commit()) {
         throw std::runtime_error("Could not write the settings file " + path_.toStdString() + ": " +
                                  file.errorString().toStdString());

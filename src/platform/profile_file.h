@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pellamy::platform {
 
 class ProfileFile : public ProfileStore {
@@ -18,10 +20,17 @@ public:
     // std::runtime_error naming the file when it cannot be written.
     void write(std::string_view section, std::string_view key, std::string_view value) override;
 
+    // The file as it is now, for reading many keys with one read.
+    ProfileText snapshot() const { return ProfileText(load()); }
+    // Applies edits to the file's text in memory and replaces the file once (only when the
+    // text changed), so a save of many keys costs one read and one write, not one per key.
+    void edit(const std::function<void(ProfileStore&)>& edits);
+
     const QString& path() const { return path_; }
 
 private:
     std::string load() const;
+    void commit(const std::string& text);
 
     QString path_;
 };

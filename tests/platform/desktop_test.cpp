@@ -42,6 +42,23 @@ TEST(ProfileFile, ReadsTheFileAsItIsNowAndWritesAtOnce) {
     EXPECT_EQ(slurp(path), "[Lobby]\r\nName=Ann\r\n[PELLAMY]\r\ntop=8\r\nLeft=9\r\n");
 }
 
+TEST(ProfileFile, AnEditOfManyKeysWritesTheFileOnceAndAnEmptyEditNotAtAll) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("orbecklobby.ini");
+    ProfileFile ini(path);
+    ini.edit([](ProfileStore&) {});
+    EXPECT_FALSE(QFile::exists(path)) << "nothing to write creates no file";
+
+    ini.edit([](ProfileStore& text) {
+        text.write("Pellamy", "Top", "7");
+        text.write("Pellamy", "Left", "9");
+    });
+    EXPECT_EQ(slurp(path), "[Pellamy]\nTop=7\nLeft=9\n");
+    EXPECT_EQ(ini.snapshot().read("Pellamy", "Left"), "9");
+    ini.edit([](ProfileStore& text) { text.write("Pellamy", "Top", "3"); });
+    EXPECT_EQ(slurp(path), "[Pellamy]\nTop=3\nLeft=9\n");
+}
+
 TEST(ProfileFile, AFolderThatCannotBeWrittenIsReportedByName) {
     QTemporaryDir dir;
     ProfileFile ini(dir.filePath("missing/folder/orbecklobby.ini"));
