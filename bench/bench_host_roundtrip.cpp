@@ -4,11 +4,16 @@
 //
 // The dice are scripted so that one turn is eight covers (1+2, then 3 to 9); a new game
 // from slot 1 then starts the next turn, outside the timed part.
+//
+// The table is quiet between moves, as it is with people playing: the host's queue takes
+// a line at once after a quiet spell but no faster than one per queue tick, so each move
+// waits out a tick's length after the last before it is sent.
 
 #include "host/tserver.h"
 #include "support/loopback_peer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +79,11 @@ void BM_CloseThemRoundTrip(benchmark::State& state) {
             client.send("CMD_startgame+Bench+5+");
             client.waitFor("CMD_placedice+");
         }
+        QTimer quiet;
+        quiet.setSingleShot(true);
+        quiet.start(12);
+        while (quiet.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         client.clear();
         const std::string request = std::string("CMD_closethem+1+") + kCovers[cover];
         const auto start = std::chrono::steady_clock::now();
@@ -91,7 +101,7 @@ void BM_CloseThemRoundTrip(benchmark::State& state) {
         state.counters["max_us"] = samples.back();
     }
 }
-BENCHMARK(BM_CloseThemRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4000);
+BENCHMARK(BM_CloseThemRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Property: whatever any connection sends, in whatever pieces and order, and however
 // connections come and go and the timers tick, the host never fails, never sends to a slot
-// without a connection, never sends a broken message, and keeps its tables in range.
+// without a connection, never sends a broken message, never a message longer than a
+// client accepts or with a control byte in it, and keeps its tables in range.
 //
 // The input is a script of one-byte operations, each with its operands:
 //   0 s          a connection arrives (s unused)
@@ -11,10 +12,13 @@
 //   5 s w a b c  slot s%12 sends word w%9 with numeric fields a, b, c (small, may be off)
 //   6            the current seat plays a legal move if it has one, as a client would
 //   7 s          slot s%12 logs in
+//   8 s k n b    slot s%12 sends request k%5 (chat, action, sound, login, start) whose
+//                text is n*256 copies of byte b
 // Dice and other draws are taken from the end of the input.
 
 #include "host/host_engine.h"
 #include "net/frame_reader.h"
+#include "net/limits.h"
 #include "net/receive_queue.h"
 
 #include <array>
@@ -37,6 +41,11 @@ struct CheckedActions : HostActions {
         if (message.empty() || message.find('\xFF') != message.size() - 1 ||
             message.find('+') == std::string::npos || message.rfind("CMD_", 0) != 0)
             std::abort();
+        if (message.size() > pellamy::net::limits::kHostMessageBytes)
+            std::abort();
+        for (char c : message)
+            if (static_cast<unsigned char>(c) < 0x20)
+                std::abort();
     }
     void closeSlot(int slot) override {
         if (!HostEngine::validSlot(slot))
@@ -115,7 +124,9 @@ void checkTables(const HostEngine& engine, const CheckedActions& actions) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Script script(data, size);
     CheckedActions actions;
-    HostEngine engine(actions, [&script](int n) { return script.draw(n); });
+    std::int64_t now = 0; // the clock moves a twentieth of a second per operation
+    HostEngine engine(
+        actions, [&script](int n) { return script.draw(n); }, [&now] { return now; });
     actions.engine = &engine;
     std::array<pellamy::net::FrameReader, kSlotTableSize + 1> readers;
     pellamy::net::ReceiveQueue lines;
@@ -131,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             engine.received(slot, lines.take());
     };
 
-    for (int steps = 0; !script.done() && steps < 4000; ++steps) {
-        switch (script.next() % 8) {
+    for (int steps = 0; !script.done() && steps < 4000; ++steps, now += 50) {
+        switch (script.next() % 9) {
         case 0: {
             const int slot = engine.chooseSlot();
             if (slot != kFullSlot) {
@@ -189,6 +200,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int slot = slotOperand();
             deliver(slot, "CMD_logininfo+" + std::to_string(slot) + "+1.0.2+P" +
                               std::to_string(slot) + "\xFF\xFF");
+            break;
+        }
+        case 8: {
+            const int slot = slotOperand();
+            const int kind = script.next() % 5;
+            const std::size_t length = static_cast<std::size_t>(script.next()) * 256;
+            const std::string text(length, static_cast<char>(script.next()));
+            const std::string s = std::to_string(slot);
+            static const char* const heads[] = {"CMD_chat+", "CMD_action+", "CMD_playasound+",
+                                                "CMD_logininfo+", "CMD_startgame+"};
+            std::string message = heads[kind];
+            if (kind == 3)
+                message += s + "+1.0.2+" + text;
+            else if (kind == 4)
+                message += text + "+3+";
+            else
+                message += s + "+" + text + "|clRed";
+            deliver(slot, message + "\xFF");
             break;
         }
         }

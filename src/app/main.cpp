@@ -20,11 +20,16 @@ int main(int argc, char** argv) {
     app::Program::prepareApplication();
 
     platform::SingleInstance guard;
-    if (!guard.claimed()) {
+    if (guard.heldElsewhere()) {
         // Another start won the race between the check above and the claim.
         platform::SingleInstance::signalRunningInstance();
         return 0;
     }
+    if (!guard.claimed())
+        std::fprintf(stderr,
+                     "pellamy: warning: cannot make sure only one game runs (%s); "
+                     "starting anyway\n",
+                     guard.problem().toLocal8Bit().constData());
 
     app::ProgramOptions options;
     for (int i = 1; i < argc; ++i)

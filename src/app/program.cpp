@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/error_box.h"
 #include "client/table_view.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
@@ -54,17 +55,11 @@ Program::~Program() {
 void Program::installErrorSink() {
     // An error that escapes a handler is shown once that handler has returned, so no
     // dialog ever runs inside a socket or timer event.
-    QPointer<client::Tchat> owner(&chat_);
-    previousSink_ = platform::setErrorSink([owner](const std::string& text) {
+    errorBox_ = std::make_unique<ErrorBox>(&chat_);
+    previousSink_ = platform::setErrorSink([box = errorBox_.get()](const std::string& text) {
         client::Tchat::mirror("Error: " + text);
         std::fprintf(stderr, "pellamy: %s\n", text.c_str());
-        QMetaObject::invokeMethod(
-            qApp,
-            [owner, text] {
-                QMessageBox::critical(owner, QApplication::applicationDisplayName(),
-                                      QString::fromStdString(text));
-            },
-            Qt::QueuedConnection);
+        box->report(QString::fromStdString(text));
     });
 }
 

@@ -30,6 +30,8 @@ class TerminationSignals;
 
 namespace pellamy::app {
 
+class ErrorBox;
+
 struct ProgramOptions {
     // The command line without the program name.
     std::vector<std::string> arguments;
@@ -75,6 +77,7 @@ private:
     ProgramOptions options_;
     client::Tchat chat_;
     std::unique_ptr<platform::NamedMarker> marker_;
+    std::unique_ptr<ErrorBox> errorBox_;
     platform::ErrorSink previousSink_;
     tally::TallyBook tally_;
     client::TallyLink tallyLink_;

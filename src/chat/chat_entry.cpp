@@ -1,6 +1,8 @@
 #include "chat/chat_entry.h"
 
 #include "chat/chat_rules.h"
+#include "net/limits.h"
+#include "net/message.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,8 +11,37 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QValidator>
 
 namespace pellamy::chat {
+
+namespace {
+
+// Refuses any edit that would take the text past the byte limit, so the character that
+// does not fit is never shown.
+class ByteLimit : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return static_cast<std::size_t>(input.toUtf8().size()) <= ChatEntry::byteLimit()
+                   ? Acceptable
+                   : Invalid;
+    }
+};
+
+QString cutToLimit(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view kept =
+        net::cutUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                     ChatEntry::byteLimit());
+    return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
+}
+
+} // namespace
+
+std::size_t ChatEntry::byteLimit() {
+    return net::limits::kTextBytes;
+}
 
 ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
     setObjectName("mychat");
@@ -22,6 +53,7 @@ ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
     p.setColor(QPalette::Base, QColor(0xF8, 0xF9, 0xEC)); // colour value 0xECF9F8
     p.setColor(QPalette::Text, Qt::black);
     setPalette(p);
+    setValidator(new ByteLimit(this));
 
     paste_ = new QAction(tr("Paste"), this);
     paste_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -32,7 +64,7 @@ ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
 void ChatEntry::pasteReplacing() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (data && data->hasText())
-        setText(data->text());
+        setText(cutToLimit(data->text()));
 }
 
 void ChatEntry::keyPressEvent(QKeyEvent* event) {

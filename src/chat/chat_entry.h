@@ -1,6 +1,7 @@
 #pragma once
 // mychat: the one-line chat entry box. It shows a prompt until the first key press,
-// sends on Enter, and its "Paste" replaces the whole text.
+// sends on Enter, and its "Paste" replaces the whole text. It holds at most as many bytes
+// as the host relays, so a player sees where a long line is cut.
 
 #include <QLineEdit>
 
@@ -13,8 +14,10 @@ class ChatEntry : public QLineEdit {
 public:
     explicit ChatEntry(QWidget* parent = nullptr);
 
-    // Replaces the whole text with the clipboard's, when it holds text.
+    // Replaces the whole text with the clipboard's, when it holds text (cut to the limit).
     void pasteReplacing();
+    // The most UTF-8 bytes the box holds.
+    static std::size_t byteLimit();
     QAction* pasteAction() const { return paste_; }
 
 signals:

@@ -67,6 +67,13 @@ void ClientCore::newplayerinfo(const std::string& payload) {
     }
 
     if (seat > 6) {
+        // One item per watching slot (7 to 9; a host has no others): a repeated
+        // announcement replaces the slot's item, so a host cannot grow the list at will.
+        if (seat > kLastWatchingSlot)
+            return;
+        std::erase_if(state_.spylist, [seat](const std::string& item) {
+            return net::toNumber(std::string_view(item).substr(0, item.find(": "))) == seat;
+        });
         state_.spylist.push_back(seatText + ": " + name);
         line(seat == state_.myseat ? std::string("You are spying.") : name + " is spying.", kBlue);
     } else if (SeatRow* row = state_.seat(seat)) {

@@ -16,6 +16,8 @@ namespace pellamy::client {
 
 // The version this program gives at login (the about window shows the same text).
 inline constexpr const char* kVersion = "1.0.2";
+// Slots 7 to 9 watch the table.
+inline constexpr int kLastWatchingSlot = 9;
 
 // What the main window does beyond chat lines, sounds and sends.
 class ConnectionEvents {

@@ -163,6 +163,7 @@ void TableModel::startthegame(const std::string& payload) {
 
     winnerVisible_ = false;
     startVisible_ = false;
+    gameRunning_ = true;
     rounds_ = 0;
     justWatchChecked_ = false;
     clearall();
@@ -207,6 +208,7 @@ void TableModel::winner(const std::string& payload) {
     winnerText_ = nameOf(seat) + " has Won the Game!";
     out_.addlinetochat(winnerText_, kBlue);
     winnerVisible_ = true;
+    gameRunning_ = false;
     if (state_.hostPowers())
         startVisible_ = true;
     out_.playsound("gameover");
@@ -346,6 +348,9 @@ void TableModel::gamestats(const std::string& payload) {
     const int face2 = reader.number();
     const int needed = reader.number();
     state_.turnseat = seat;
+    // A late arrival's game is under way: a start button waits for its winner.
+    gameRunning_ = true;
+    startVisible_ = false;
     createdice(1, face1);
     createdice(2, face2);
     pointsToWin_ = needed;

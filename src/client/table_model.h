@@ -132,6 +132,9 @@ public:
     const std::string& winnerText() const { return winnerText_; }
     bool rollVisible() const { return rollVisible_; }
     bool startVisible() const { return startVisible_; }
+    // A game is under way at the table (from its start, or a late arrival's game
+    // statistics, to its winner).
+    bool gameRunning() const { return gameRunning_; }
     bool justWatchChecked() const { return justWatchChecked_; }
     int seatMenuTarget() const { return menuTarget_; }
 
@@ -162,6 +165,7 @@ private:
     std::string winnerText_;
     bool rollVisible_ = false;
     bool startVisible_ = false;
+    bool gameRunning_ = false;
     bool justWatchChecked_ = false;
     int menuTarget_ = 0;
 };

@@ -54,6 +54,8 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
               const QColor& colour) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
+    // Names come from other players: "<b>Max</b>" is a name, never markup.
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, colour);

@@ -4,7 +4,9 @@
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
 #include "client/table_view.h"
+#include "net/limits.h"
 #include "net/message.h"
+#include "net/payload_reader.h"
 #include "net/socket_pump.h"
 #include "net/tsock.h"
 #include "platform/error_report.h"
@@ -20,6 +22,8 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace pellamy::client {
 
@@ -68,6 +72,14 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     sock_->PortName = kHostPort;
     sock_->OnRead = [this](net::TSock* s, int) {
         net::pumpSocket(*s, reader_, core_.receivedlist());
+        if (core_.receivedlist().bytes() > net::limits::kQueuedBytes) {
+            // A host that sends far faster than any game does is treated as lost: what
+            // it queued is not worth showing, and holding more would only cost memory.
+            core_.receivedlist().clear();
+            reportProblem("The host sent more than the game can take; its connection is "
+                          "closed.");
+            s->Close();
+        }
         wakeTimer();
     };
     sock_->OnInfo = [this](net::TSock*, net::SocketInfo kind, const std::string& msg) {
@@ -75,8 +87,10 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     };
     Sock11_->PortName = kLobbyPort;
 
+    // While the "Game is full" box waits, the closing waits with it and the timer sleeps.
     Timer1_ = new net::DrainTimer(
-        kTimer1Ms, [this] { tick(); }, [this] { return core_.hasWork() || connectionLost_; }, this);
+        kTimer1Ms, [this] { tick(); },
+        [this] { return core_.hasWork() || (connectionLost_ && !fullNoticePending_); }, this);
     // The queue starts with one line of its own, dropped by the first tick.
     wakeTimer();
 
@@ -197,10 +211,20 @@ bool Tchat::timer1Active() const {
     return Timer1_->active();
 }
 
+void Tchat::reportProblem(const std::string& text) {
+    std::fprintf(stderr, "pellamy: %s\n", text.c_str());
+    mirror("Error: " + text);
+}
+
 void Tchat::tick() {
     bool handled = false;
     try {
         handled = core_.processsocktimer();
+    } catch (const net::ConversionError& e) {
+        // A malformed message from the host stops there; it is worth a note in the log,
+        // never a box (a broken or hostile host could send thousands).
+        reportProblem(std::string("A message from the host was dropped: ") + e.what());
+        handled = true;
     } catch (...) {
         afterTick(true);
         throw;
@@ -216,7 +240,9 @@ void Tchat::refreshTable() {
 void Tchat::afterTick(bool handled) {
     if (handled && !state_.ishost && state_.hostPowers() && !StartGame1->isEnabled()) {
         // Slot 1 at a window-less host: this player starts games and manages the table.
-        table_.setStartButtonVisible(true);
+        // Inherited in the middle of a game, the start button waits for its end, as the
+        // hosting player's does.
+        table_.setStartButtonVisible(!table_.gameRunning());
         StartGame1->setEnabled(true);
         emit hostingStarted();
     }
@@ -404,8 +430,10 @@ void Tchat::chooseTextColour() {
 
 void Tchat::chooseActionColour() {
     QColor chosen = QColorDialog::getColor(chat::toQColor(actionColour_), this, tr("Action Color"));
-    if (chosen.isValid())
-        actionColour_ = chat::fromQColor(chosen);
+    // A cancelled chooser changes nothing, and writes nothing over the stored colour.
+    if (!chosen.isValid())
+        return;
+    actionColour_ = chat::fromQColor(chosen);
     toggledOption(SettingKey::Actioncolor);
 }
 

@@ -102,6 +102,8 @@ public:
     void wakeTimer();
     // Whether Timer1 is running; it sleeps while there is nothing to do.
     bool timer1Active() const;
+    // The connection to the host is gone and the window closes once the queue is shown.
+    bool connectionLost() const { return connectionLost_; }
     // The window's placement as the settings file keeps it.
     Bounds placement() const;
     void applyPlacement(const Bounds& bounds);
@@ -131,6 +133,8 @@ private:
     void joinpress();
     void openLobbyLink();
     void tick();
+    // A problem worth the log (stderr and the chat log file) but not a box.
+    void reportProblem(const std::string& text);
     void afterTick(bool handled);
     void onSockInfo(int kind, const std::string& msg);
     void chooseTextColour();

@@ -53,7 +53,7 @@ void HostEngine::startgame(int from, const std::string& rest) {
     // Both fields are read before anything changes, so a start that does not parse
     // leaves a running game, or the idle table, as it was.
     const auto fields = net::splitList(rest);
-    const std::string starter = fields[0];
+    const std::string starter = net::peerText(fields[0], net::limits::kNameBytes);
     const int marks = net::toNumber(fields.size() > 1 ? std::string_view(fields[1]) : "");
 
     gameon_ = true;
@@ -71,6 +71,7 @@ void HostEngine::startgame(int from, const std::string& rest) {
         if (p.connected)
             ++seated;
     }
+    hadTurn_.fill(false);
     note("Game started by " + starter + ", " + std::to_string(markstowin_) + " marks to win");
     currentplayer_ = roll(1 + seated);
     findplayer();
@@ -89,8 +90,12 @@ void HostEngine::checkforroundover() {
     // Rounds are counted from seat 1, the hosting player. A window-less host can lose the
     // player in seat 1 mid-game; the round then runs from seat 2, which the computer
     // always holds, so rounds still end and an empty seat 1 gains no marks.
+    //
+    // The round is over when the turn comes back to its first seat after that seat has
+    // played in it. Turns are counted per round, not per game: when seat 1 leaves and seat
+    // 2 becomes the first seat mid-round, seat 2 must still have its turn in this round.
     const int first = player(1).connected ? 1 : 2;
-    if (player(first).turns == 0 || currentplayer_ != first) {
+    if (!hadTurn_[static_cast<std::size_t>(first)] || currentplayer_ != first) {
         startturn();
         return;
     }
@@ -111,6 +116,7 @@ void HostEngine::checkforroundover() {
     sendToAll(composeRaw("CMD_roundwinner", winners));
     for (int seat = 1; seat <= kSeatCount; ++seat)
         player(seat).score = 0;
+    hadTurn_.fill(false);
     if (!checkforwin())
         schedule(PauseTag::NextRound, 5);
 }
@@ -138,6 +144,7 @@ bool HostEngine::checkforwin() {
 
 void HostEngine::startturn() {
     ++player(currentplayer_).turns;
+    hadTurn_[static_cast<std::size_t>(currentplayer_)] = true;
     tiles_ = openTiles();
     sendToAll(compose("CMD_nextplayer", {currentplayer_}));
     getdice();
@@ -197,7 +204,15 @@ void HostEngine::closethem(const std::string& text) {
         return;
     }
     tiles_ = after;
-    sendToAll(composeRaw("CMD_closeit", listed));
+    // The tiles go out as listed; a listing padded beyond any honest one (leading zeros,
+    // say) goes out in its plain form.
+    std::string shown = listed;
+    if (shown.size() > 64) {
+        shown.clear();
+        for (int tile : chosen)
+            shown += (shown.empty() ? "" : "+") + std::to_string(tile);
+    }
+    sendToAll(composeRaw("CMD_closeit", shown));
     for (int tile = 1; tile <= kTileCount; ++tile) {
         if (tiles_[static_cast<std::size_t>(tile)] != 'o') {
             getdice();
@@ -224,7 +239,12 @@ void HostEngine::timerpauseTimer() {
         break;
     case PauseTag::NextRound:
         sendToAll(compose("CMD_clearscores", {""}));
-        startturn();
+        // The round starts at seat 1; at a window-less host that seat may have been left
+        // during the pause, and the next seat that plays starts instead.
+        if (currentplayer_ == 2 || player(currentplayer_).connected)
+            startturn();
+        else
+            findplayer();
         break;
     case PauseTag::None:
         break;

@@ -7,6 +7,7 @@
 #include "net/payload_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace pellamy::host {
@@ -23,10 +24,28 @@ int numberAt(const std::vector<std::string>& fields, std::size_t index) {
                                                : std::string_view());
 }
 
+std::int64_t steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A relayed chat or action text: "text|colour". The text is cut, and the colour behind
+// the last "|" kept, so a line typed to the full length keeps its colour.
+std::string relayedText(std::string_view text) {
+    constexpr std::size_t kColourRoom = 32;
+    const std::size_t bar = text.rfind('|');
+    if (bar == std::string_view::npos || text.size() - bar > kColourRoom)
+        return net::peerText(text, net::limits::kTextBytes);
+    return net::peerText(text.substr(0, bar), net::limits::kTextBytes) +
+           net::peerText(text.substr(bar), kColourRoom);
+}
+
 } // namespace
 
-HostEngine::HostEngine(HostActions& actions, RandomSource random)
-    : actions_(actions), random_(std::move(random)) {}
+HostEngine::HostEngine(HostActions& actions, RandomSource random, MillisecondClock clock)
+    : actions_(actions), random_(std::move(random)),
+      clock_(clock ? std::move(clock) : MillisecondClock(steadyMilliseconds)) {}
 
 void HostEngine::setRandomSource(RandomSource random) {
     random_ = std::move(random);
@@ -49,6 +68,8 @@ void HostEngine::seat(int slot) {
     slotcount_ = std::max(slotcount_, slot);
     // The slot's other fields stay: a newcomer inherits the seat's score, marks and turns.
     player(slot).connected = true;
+    player(slot).loggedin = false;
+    relay_[static_cast<std::size_t>(slot)] = {net::limits::kChatBurst * 1000, clock_(), false};
     actions_.sendTo(slot, compose("CMD_sendlogininfo", {slot}));
 }
 
@@ -63,17 +84,23 @@ void HostEngine::connectionClosed(int slot) {
     const bool wasConnected = p.connected;
     // Whatever the connection still had queued goes with it: a later occupant of the slot
     // must not inherit requests it never made.
-    std::erase_if(queue_, [slot](const auto& entry) { return entry.first == slot; });
-    queued_[static_cast<std::size_t>(slot)] = 0;
+    SlotQueue& waiting = queues_[static_cast<std::size_t>(slot)];
+    queuedLines_ -= waiting.lines.size();
+    waiting = {};
     if (wasConnected) {
         sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
         note("Slot " + std::to_string(slot) +
              (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
     }
     p.connected = false;
+    p.loggedin = false;
     p.name.clear();
     // A second report of the same close must not move the turn on twice.
     if (!wasConnected || !gameon_ || slot != currentplayer_)
+        return;
+    // Between rounds the departed seat holds no turn: the pause runs out as it would
+    // have, clears the scores and starts the next round at the next seat that plays.
+    if (pauseRunning_ && pauseTag_ == PauseTag::NextRound)
         return;
     if (slot == 2)
         cplay();
@@ -89,10 +116,11 @@ void HostEngine::connectionClosed(int slot) {
 void HostEngine::shutdown() {
     stopPause();
     gameon_ = false;
-    queue_.clear();
-    queued_.fill(0);
+    queues_.fill({});
+    queuedLines_ = 0;
     for (tplayer& p : players_) {
         p.connected = false;
+        p.loggedin = false;
         p.name.clear();
     }
 }
@@ -109,21 +137,30 @@ void HostEngine::note(std::string line) {
 void HostEngine::received(int slot, std::string line) {
     if (!validSlot(slot) || !player(slot).connected)
         return;
-    if (queued_[static_cast<std::size_t>(slot)] >= kMaxQueuedPerSlot) {
+    SlotQueue& waiting = queues_[static_cast<std::size_t>(slot)];
+    if (waiting.lines.size() >= static_cast<std::size_t>(kMaxQueuedPerSlot) ||
+        waiting.bytes + line.size() > kMaxQueuedBytesPerSlot) {
         note("Slot " + std::to_string(slot) + " floods the table; its connection is closed");
         actions_.closeSlot(slot);
         return;
     }
-    ++queued_[static_cast<std::size_t>(slot)];
-    queue_.emplace_back(slot, std::move(line));
+    waiting.bytes += line.size();
+    waiting.lines.push_back(std::move(line));
+    ++queuedLines_;
 }
 
 void HostEngine::socktimerTimer() {
-    if (queue_.empty())
+    if (queuedLines_ == 0)
         return;
-    auto [from, line] = std::move(queue_.front());
-    queue_.pop_front();
-    --queued_[static_cast<std::size_t>(from)];
+    int from = nextQueue_;
+    while (queues_[static_cast<std::size_t>(from)].lines.empty())
+        from = from >= kLastSlot ? 1 : from + 1;
+    nextQueue_ = from >= kLastSlot ? 1 : from + 1;
+    SlotQueue& waiting = queues_[static_cast<std::size_t>(from)];
+    std::string line = std::move(waiting.lines.front());
+    waiting.lines.pop_front();
+    waiting.bytes -= line.size();
+    --queuedLines_;
     try {
         dispatch(from, line);
     } catch (const std::exception& e) {
@@ -186,14 +223,16 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     PayloadReader reader(rest);
     const int slot = reader.number();
     const std::string version = reader.field();
-    const std::string name = reader.rest();
+    // The name goes to every screen and into every tally: one line, of a sensible length.
+    const std::string name = net::peerText(reader.rest(), net::limits::kNameBytes);
     if (slot != from)
         return;
     tplayer& newcomer = player(slot);
     newcomer.name = name;
     newcomer.connected = true;
+    newcomer.loggedin = true;
     note(name + " logged in to slot " + std::to_string(slot) +
-         (version == kVersion ? std::string() : " with version " + version));
+         (version == kVersion ? std::string() : " with version " + net::peerText(version, 16)));
 
     sendToAll(compose("CMD_newplayerinfo", {slot, name}));
     for (int other = 1; other <= slotcount_; ++other)
@@ -238,23 +277,47 @@ void HostEngine::kickhim(int from, const std::string& rest) {
 
 void HostEngine::chat(int from, const std::string& rest) {
     PayloadReader reader(rest);
-    if (reader.number() != from)
+    if (reader.number() != from || !mayRelay(from))
         return;
-    sendToAll(composeRaw("CMD_chat", player(from).name + " chats: " + reader.rest()));
+    sendToAll(composeRaw("CMD_chat", player(from).name + " chats: " + relayedText(reader.rest())));
 }
 
 void HostEngine::action(int from, const std::string& rest) {
     PayloadReader reader(rest);
-    if (reader.number() != from)
+    if (reader.number() != from || !mayRelay(from))
         return;
-    sendToAll(composeRaw("CMD_action", player(from).name + " " + reader.rest()));
+    sendToAll(composeRaw("CMD_action", player(from).name + " " + relayedText(reader.rest())));
 }
 
 void HostEngine::playasound(int from, const std::string& rest) {
     PayloadReader reader(rest);
-    if (reader.number() != from)
+    if (reader.number() != from || !mayRelay(from))
         return;
-    sendToAll(composeRaw("CMD_playasound", std::to_string(from) + "+" + reader.rest()));
+    sendToAll(
+        composeRaw("CMD_playasound", std::to_string(from) + "+" +
+                                         net::peerText(reader.rest(), net::limits::kTextBytes)));
+}
+
+bool HostEngine::mayRelay(int slot) {
+    constexpr std::int64_t kLine = 1000;
+    RelayAllowance& allowance = relay_[static_cast<std::size_t>(slot)];
+    const std::int64_t now = clock_();
+    const std::int64_t elapsed = std::max<std::int64_t>(0, now - allowance.lastMs);
+    allowance.lastMs = now;
+    allowance.milliTokens =
+        std::min<std::int64_t>(net::limits::kChatBurst * kLine,
+                               allowance.milliTokens + elapsed * net::limits::kChatLinesPerSecond);
+    if (allowance.milliTokens >= kLine) {
+        allowance.milliTokens -= kLine;
+        allowance.dropping = false;
+        return true;
+    }
+    if (!allowance.dropping)
+        note("Slot " + std::to_string(slot) + " chats faster than " +
+             std::to_string(net::limits::kChatLinesPerSecond) +
+             " lines a second; lines are dropped");
+    allowance.dropping = true;
+    return false;
 }
 
 void HostEngine::slide(int from, const std::string& rest) {
@@ -269,7 +332,8 @@ void HostEngine::slide(int from, const std::string& rest) {
     const int tile = net::toNumber(fields[1]);
     if (tile < 1 || tile > kTileCount)
         return;
-    sendToAllBut(from, composeRaw("CMD_slide", relayed));
+    // Passed on in its plain form, so nothing the sender added behind it travels along.
+    sendToAllBut(from, compose("CMD_slide", {fields[0], tile, ""}));
 }
 
 } // namespace pellamy::host

@@ -10,9 +10,11 @@
 // the other players.
 
 #include "host/tile_combinations.h"
+#include "net/limits.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -27,8 +29,9 @@ inline constexpr int kSlotTableSize = 11;
 inline constexpr int kNotScored = 50; // a seat's score before its first turn of a game
 inline constexpr const char* kVersion = "1.0.2";
 // A client sends a message or two per user action; a connection with this many messages
-// still waiting is flooding the table and is closed.
-inline constexpr int kMaxQueuedPerSlot = 500;
+// (or this many bytes) still waiting is flooding the table and is closed.
+inline constexpr int kMaxQueuedPerSlot = static_cast<int>(net::limits::kQueuedLines);
+inline constexpr std::size_t kMaxQueuedBytesPerSlot = net::limits::kQueuedBytes;
 
 // One slot of the table. The connection itself lives in the shell, found by slot number.
 struct tplayer {
@@ -38,6 +41,7 @@ struct tplayer {
     bool watching = false;
     int marks = 0;
     int turns = 0;
+    bool loggedin = false; // the connection has sent its login
 };
 
 // What the pause timer does when its countdown runs out.
@@ -58,10 +62,12 @@ public:
 
 // Uniform random integer 0 to n-1.
 using RandomSource = std::function<int(int n)>;
+// A monotonic clock in milliseconds; it paces the chat relays.
+using MillisecondClock = std::function<std::int64_t()>;
 
 class HostEngine {
 public:
-    HostEngine(HostActions& actions, RandomSource random);
+    HostEngine(HostActions& actions, RandomSource random, MillisecondClock clock = {});
 
     void setRandomSource(RandomSource random);
 
@@ -82,11 +88,14 @@ public:
 
     // --- The receive queue (receivedlist) ------------------------------------------------
     // A complete message line (terminator removed) from the connection in the slot. A
-    // connection with kMaxQueuedPerSlot messages waiting is closed instead.
+    // connection with kMaxQueuedPerSlot messages or kMaxQueuedBytesPerSlot bytes waiting
+    // is closed instead.
     void received(int slot, std::string line);
-    bool queueEmpty() const { return queue_.empty(); }
-    std::size_t queueSize() const { return queue_.size(); }
-    // One tick of the queue timer: handles the oldest line, if any.
+    bool queueEmpty() const { return queuedLines_ == 0; }
+    std::size_t queueSize() const { return queuedLines_; }
+    // One tick of the queue timer: handles one line. Connections take turns, one line
+    // each, so a connection with many lines waiting cannot hold up the others; each
+    // connection's own lines keep their order.
     void socktimerTimer();
 
     // --- The pause timer ---------------------------------------------------------------
@@ -163,8 +172,26 @@ private:
     RandomSource random_;
     std::array<tplayer, kSlotTableSize + 1> players_{}; // index 0 unused, 1 to 11
     int slotcount_ = 0;
-    std::deque<std::pair<int, std::string>> queue_;
-    std::array<int, kSlotTableSize + 1> queued_{}; // waiting messages per slot
+    // Chat, action and sound lines relayed for the slot: a token bucket refilled by the
+    // clock. Returns false (and logs the first line dropped) when the slot is over it.
+    bool mayRelay(int slot);
+
+    struct SlotQueue {
+        std::deque<std::string> lines;
+        std::size_t bytes = 0;
+    };
+    struct RelayAllowance {
+        std::int64_t milliTokens = 0; // thousandths of a line
+        std::int64_t lastMs = 0;
+        bool dropping = false;
+    };
+    MillisecondClock clock_;
+    std::array<SlotQueue, kSlotTableSize + 1> queues_{};
+    std::size_t queuedLines_ = 0;
+    int nextQueue_ = 1; // the slot whose line the next tick looks at first
+    std::array<RelayAllowance, kSlotTableSize + 1> relay_{};
+    // Seats that have had a turn in the running round.
+    std::array<bool, kSeatCount + 1> hadTurn_{};
 
     bool gameon_ = false;
     std::array<int, 2> dice_{1, 1};

@@ -25,7 +25,9 @@ TServer::TServer(std::string port, TServerTimings timings, QObject* parent)
     : QObject(parent), port_(std::move(port)), engine_(*this, clockSeededRandom()),
       socktimer_(
           timings.socktimerMs, [this] { engine_.socktimerTimer(); },
-          [this] { return !engine_.queueEmpty(); }, this) {
+          [this] { return !engine_.queueEmpty(); }, this),
+      loginTimeoutMs_(timings.loginTimeoutMs),
+      connectionRate_(net::limits::kConnectionsPerWindow, net::limits::kConnectionWindow.count()) {
     Sock1.PortName = port_;
     Sock1.OnAccept = [this](net::TSock* s) { Sock1Accept(s); };
     Sock1.OnRead = [this](net::TSock* s, int count) { Sock1Read(s, count); };
@@ -90,10 +92,23 @@ net::TSock* TServer::connectionOf(net::TSock* sender) const {
 
 void TServer::Sock1Accept(net::TSock*) {
     try {
-        const int slot = engine_.chooseSlot();
         net::TSock* conn = nullptr;
         if (!Sock1.Accept(conn))
             return;
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+        if (!connectionRate_.admit(conn->HostName, now)) {
+            // Unseen by the table: no slot, no notice, not even the "full" message.
+            conn->OnRead = nullptr;
+            conn->OnInfo = nullptr;
+            conn->OnDisconnect = nullptr;
+            log("Connection from " + conn->HostName + " turned away: too many connections");
+            conn->Close();
+            delete conn;
+            return;
+        }
+        const int slot = engine_.chooseSlot();
         if (slot == kFullSlot) {
             conn->OnRead = nullptr;
             conn->OnInfo = nullptr;
@@ -113,6 +128,14 @@ void TServer::Sock1Accept(net::TSock*) {
         conn->OnRead = Sock1.OnRead;
         log("Connection from " + conn->HostName + " in slot " + std::to_string(slot));
         engine_.seat(slot);
+        // A connection that never logs in would hold its slot for ever.
+        QTimer::singleShot(loginTimeoutMs_, conn, [this, conn, slot] {
+            if (conns_[static_cast<std::size_t>(slot)] != conn || engine_.player(slot).loggedin)
+                return;
+            log("Slot " + std::to_string(slot) +
+                " did not log in in time; its connection is closed");
+            conn->Close();
+        });
     } catch (const std::exception& e) {
         log(std::string("Accepting a connection failed: ") + e.what());
     }

@@ -7,6 +7,7 @@
 // timerpause while no action is pending. Exceptions from handling one message are logged
 // through logLine, never shown, and never reach the other players.
 
+#include "host/connection_rate.h"
 #include "host/host_engine.h"
 #include "net/frame_reader.h"
 #include "net/socket_pump.h"
@@ -26,6 +27,8 @@ namespace pellamy::host {
 struct TServerTimings {
     int socktimerMs = 10;
     int timerpauseMs = 1000;
+    // A connection that has not logged in by then is closed and its slot freed.
+    int loginTimeoutMs = static_cast<int>(net::limits::kLoginTimeout.count());
 };
 
 class TServer : public QObject, private HostActions {
@@ -81,6 +84,8 @@ private:
     HostEngine engine_;
     net::DrainTimer socktimer_;
     QTimer timerpause_;
+    int loginTimeoutMs_;
+    ConnectionRate connectionRate_;
 };
 
 } // namespace pellamy::host

@@ -31,4 +31,22 @@ std::string cleanText(std::string_view typed) {
     return out;
 }
 
+std::string_view cutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    // Back off over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+std::string peerText(std::string_view text, std::size_t maxBytes) {
+    std::string out(cutUtf8(text, maxBytes));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
+            c = ' ';
+    return out;
+}
+
 } // namespace pellamy::net

@@ -4,6 +4,7 @@
 // A message is a command word, "+", "+"-separated fields and the terminator byte 0xFF.
 // There is no escaping: only the last field of a message may contain "+".
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,5 +36,14 @@ std::string composeRaw(std::string_view word, std::string_view payload);
 // Typed names and chat texts lose any 0xFF byte before they are sent, so a user cannot
 // end a message early and smuggle a second one behind it.
 std::string cleanText(std::string_view typed);
+
+// Text a peer supplied, made fit to pass on: every control byte (CR and LF among them)
+// becomes a space, so a receiver that reads line by line never sees a line the peer
+// made up, and the text is cut to at most maxBytes at a UTF-8 character boundary.
+std::string peerText(std::string_view text, std::size_t maxBytes);
+
+// The longest prefix of text of at most maxBytes that does not end inside a UTF-8
+// character.
+std::string_view cutUtf8(std::string_view text, std::size_t maxBytes);
 
 } // namespace pellamy::net

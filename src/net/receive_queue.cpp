@@ -7,6 +7,7 @@ std::string ReceiveQueue::take() {
         return {};
     std::string line = std::move(lines_.front());
     lines_.pop_front();
+    bytes_ -= line.size();
     return line;
 }
 

@@ -5,6 +5,8 @@
 #include "net/tsock.h"
 #include "platform/error_report.h"
 
+#include <algorithm>
+
 namespace pellamy::net {
 
 bool pumpSocket(TSock& sock, FrameReader& reader, ReceiveQueue& queue) {
@@ -21,11 +23,16 @@ DrainTimer::DrainTimer(int intervalMs, std::function<void()> tick, std::function
 }
 
 void DrainTimer::wake() {
-    if (!timer_.isActive())
-        timer_.start(0);
+    if (timer_.isActive())
+        return;
+    qint64 wait = 0;
+    if (sinceTick_.isValid())
+        wait = std::max<qint64>(0, interval_ - sinceTick_.elapsed());
+    timer_.start(static_cast<int>(wait));
 }
 
 void DrainTimer::onTimeout() {
+    sinceTick_.start();
     if (timer_.interval() != interval_)
         timer_.setInterval(interval_);
     platform::guarded(tick_);

@@ -1,6 +1,7 @@
 #pragma once
 // Glue between a TSock and the message layer, shared by the host and the client.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -18,7 +19,9 @@ class TSock;
 bool pumpSocket(TSock& sock, FrameReader& reader, ReceiveQueue& queue);
 
 // A queue timer that sleeps while there is nothing to do. wake() after queueing work: the
-// first tick comes at once, further ticks at the set pace while hasWork() holds.
+// first tick after a quiet spell comes at once, and ticks never come closer together than
+// the set pace, however the work arrives (a peer sending a line just after each tick is
+// still served one line per interval).
 class DrainTimer : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,8 @@ public:
 
     void wake();
     bool active() const { return timer_.isActive(); }
+    // Milliseconds to the next tick (-1 while asleep).
+    int remainingMs() const { return timer_.remainingTime(); }
     int interval() const { return interval_; }
 
 private:
@@ -36,6 +41,7 @@ private:
     std::function<void()> tick_;
     std::function<bool()> hasWork_;
     QTimer timer_;
+    QElapsedTimer sinceTick_;
 };
 
 } // namespace pellamy::net

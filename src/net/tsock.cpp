@@ -4,6 +4,7 @@
 #include "platform/error_report.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -64,7 +65,7 @@ bool isTransient(int error) {
 
 } // namespace
 
-TSock::TSock(QObject* parent) : QObject(parent) {}
+TSock::TSock(QObject* parent) : QObject(parent), MaxSendBacklog(limits::kSendBacklogBytes) {}
 
 TSock::~TSock() {
     // Destruction ends the connection without reports: the owner is going away.
@@ -171,7 +172,7 @@ void TSock::watch(bool read, bool write) {
 void TSock::updateWriteNotifier() {
     if (fd_ < 0 || listening_ || !readNotifier_)
         return;
-    bool wanted = connecting_ || (connected_ && !broken_ && !sendBuffer_.empty());
+    bool wanted = connecting_ || (connected_ && !broken_ && pendingSend() > 0);
     watch(true, wanted);
 }
 
@@ -277,9 +278,21 @@ bool TSock::Open() {
     address.sin_addr.s_addr = htonl(host);
     address.sin_port = htons(port);
     fd_ = fd;
-    connecting_ = true;
+    ++generation_;
     broken_ = false;
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS && errno != EINTR) {
+        // Refused before it began: the same outcome as a connect the network refuses
+        // later, reported from its own event once Open has returned.
+        const int error = errno;
+        const unsigned attempt = generation_;
+        QTimer::singleShot(0, this, [this, error, attempt] {
+            if (generation_ == attempt && fd_ >= 0 && !connected_)
+                platform::guarded([this, error] { reportError(error); });
+        });
+        return false;
+    }
+    connecting_ = true;
     watch(true, true);
     return false;
 }
@@ -289,19 +302,48 @@ void TSock::Send(const std::string& bytes) {
         throw ESockException("Send - Socket Not Connected");
     if (listening_)
         throw ESockException("Send - Cannot Send On A Listener Socket");
+    if (broken_)
+        return; // the connection is on its way out; nothing more is kept for it
+    if (pendingSend() + bytes.size() > MaxSendBacklog) {
+        // The peer has stopped reading: give the connection up rather than hold more.
+        broken_ = true;
+        sendBuffer_.clear();
+        sendBuffer_.shrink_to_fit();
+        sendOffset_ = 0;
+        updateWriteNotifier();
+        giveUpLater(ENOBUFS);
+        return;
+    }
     sendBuffer_ += bytes;
     trySend();
 }
 
+void TSock::giveUpLater(int error) {
+    const unsigned attempt = generation_;
+    QTimer::singleShot(0, this, [this, error, attempt] {
+        if (generation_ == attempt && fd_ >= 0)
+            platform::guarded([this, error] { failEstablished(error); });
+    });
+}
+
 void TSock::trySend() {
-    if (sendBuffer_.empty())
+    if (pendingSend() == 0)
         return;
     report(SocketInfo::Send, "Non-Blocking Outgoing Data");
     if (fd_ < 0)
         return;
-    ssize_t sent = ::send(fd_, sendBuffer_.data(), sendBuffer_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t sent =
+        ::send(fd_, sendBuffer_.data() + sendOffset_, pendingSend(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent > 0) {
-        sendBuffer_.erase(0, static_cast<std::size_t>(sent));
+        sendOffset_ += static_cast<std::size_t>(sent);
+        if (sendOffset_ == sendBuffer_.size()) {
+            sendBuffer_.clear();
+            sendOffset_ = 0;
+        } else if (sendOffset_ >= kReadChunk && sendOffset_ * 2 >= sendBuffer_.size()) {
+            // Moving the rest only once half the buffer has left keeps the cost linear.
+            sendBuffer_.erase(0, sendOffset_);
+            sendOffset_ = 0;
+        }
     } else if (sent < 0 && !isTransient(errno) && connected_) {
         // The connection is broken. The read side sees the same failure and closes the
         // socket from its own event; closing here, in the middle of whatever handler is
@@ -328,6 +370,8 @@ bool TSock::Close() {
     connecting_ = false;
     broken_ = false;
     sendBuffer_.clear();
+    sendOffset_ = 0;
+    ++generation_;
     if (!wasListening) {
         try {
             report(SocketInfo::Close, "Socket Closed");
@@ -403,7 +447,7 @@ void TSock::onWritable() {
     if (fd_ < 0 || listening_)
         return;
     QPointer<TSock> self(this);
-    if (!sendBuffer_.empty())
+    if (pendingSend() > 0)
         trySend();
     if (!self)
         return;

@@ -5,10 +5,17 @@
 // Beyond the classic behaviour, an established connection that the network reports as
 // reset, timed out (TCP keepalive) or otherwise failed gives its Error report and is then
 // closed, so "Socket Closed" reaches the owner and it can clean up. A refused or failed
-// connect gives only the Error report and keeps its handle.
+// connect gives only the Error report and keeps its handle; so does a connect that the
+// system refuses at once (no route to the network, say), with that error's own number.
+//
+// A peer that does not read what is sent to it cannot make us hold more than
+// MaxSendBacklog bytes: past it the connection is given up (an Error report, then
+// "Socket Closed", both from an event of their own, never inside Send).
 
 #include <QObject>
 #include <QPointer>
+
+#include "net/limits.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +55,7 @@ public:
     LineBreak lineBreak = LineBreak::lbSmart;
     int BlockingTimeout = 0;
     int Tag = 0;
+    std::size_t MaxSendBacklog;
 
     // Events.
     NotifyEvent OnConnect;
@@ -72,7 +80,7 @@ public:
     // The local port of a listening or connected socket (tests listen on port "0").
     std::uint16_t localPort() const;
     // Bytes given to Send and not yet taken by the network.
-    std::size_t pendingSend() const { return sendBuffer_.size(); }
+    std::size_t pendingSend() const { return sendBuffer_.size() - sendOffset_; }
     // Bytes received and not yet taken by Receive.
     std::size_t pendingReceive() const { return receiveBuffer_.size(); }
 
@@ -101,6 +109,7 @@ private:
     void dispatchGuarded(void (TSock::*step)());
     void completeConnect();
     void failEstablished(int error);
+    void giveUpLater(int error);
     static void configureConnected(int fd);
 
     int fd_ = -1;
@@ -109,7 +118,11 @@ private:
     bool listening_ = false;
     bool broken_ = false; // a send failed hard; the read side will close the connection
     std::string receiveBuffer_;
+    // Bytes before sendOffset_ have left; the buffer is compacted only now and then, so
+    // a long backlog sent piece by piece is not moved for every piece.
     std::string sendBuffer_;
+    std::size_t sendOffset_ = 0;
+    unsigned generation_ = 0; // counts handles, so a late report never hits a new one
     QSocketNotifier* readNotifier_ = nullptr;
     QSocketNotifier* writeNotifier_ = nullptr;
 };

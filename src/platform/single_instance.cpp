@@ -1,8 +1,15 @@
 #include "platform/single_instance.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellamy::platform {
 
@@ -11,27 +18,60 @@ namespace {
 constexpr int kAnswerMs = 2000;
 constexpr char kActivate[] = "activate\n";
 
-// Listens on the name, taking it over when the socket file is left from a run that died.
-bool claim(QLocalServer& server, const QString& name) {
-    if (server.listen(name))
-        return true;
+enum class Claim { Claimed, Held, Failed };
+
+// Listens on the path, taking it over when the socket file is left from a run that died.
+Claim claim(QLocalServer& server, const QString& path) {
+    if (path.isEmpty())
+        return Claim::Failed;
+    if (server.listen(path))
+        return Claim::Claimed;
     if (server.serverError() != QAbstractSocket::AddressInUseError)
-        return false;
+        return Claim::Failed;
     QLocalSocket probe;
-    probe.connectToServer(name);
+    probe.connectToServer(path);
     if (probe.waitForConnected(kAnswerMs)) {
         probe.disconnectFromServer();
-        return false; // a live instance holds it
+        return Claim::Held; // a live instance holds it
     }
-    QLocalServer::removeServer(name);
-    return server.listen(name);
+    QLocalServer::removeServer(path);
+    return server.listen(path) ? Claim::Claimed : Claim::Failed;
+}
+
+// A folder that only this user can write, made when missing.
+bool privateFolder(const QString& path, QString* why) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (why)
+            *why = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 022) != 0) {
+        if (why)
+            *why = path + " is not a folder of this user's own";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
+QString SingleInstance::socketPath(const QString& name, QString* why) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir(runtime).filePath(name);
+    const QString own = QDir(QDir::tempPath()).filePath(QString("pellamy-%1").arg(::getuid()));
+    return privateFolder(own, why) ? QDir(own).filePath(name) : QString();
+}
+
 bool SingleInstance::signalRunningInstance(const QString& name) {
+    const QString path = socketPath(name);
+    if (path.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(name);
+    socket.connectToServer(path);
     if (!socket.waitForConnected(kAnswerMs))
         return false;
     socket.write(kActivate);
@@ -44,7 +84,20 @@ bool SingleInstance::signalRunningInstance(const QString& name) {
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)) {
-    claimed_ = claim(*server_, name);
+    const QString path = socketPath(name, &problem_);
+    switch (claim(*server_, path)) {
+    case Claim::Claimed:
+        state_ = State::Claimed;
+        break;
+    case Claim::Held:
+        state_ = State::HeldElsewhere;
+        break;
+    case Claim::Failed:
+        state_ = State::Unavailable;
+        if (problem_.isEmpty())
+            problem_ = path + ": " + server_->errorString();
+        break;
+    }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
 }
 
@@ -70,8 +123,11 @@ void SingleInstance::onConnection() {
 }
 
 bool SingleInstance::markerPresent(const QString& name) {
+    const QString path = socketPath(name);
+    if (path.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(name);
+    socket.connectToServer(path);
     bool present = socket.waitForConnected(kAnswerMs);
     socket.abort();
     return present;
@@ -79,7 +135,7 @@ bool SingleInstance::markerPresent(const QString& name) {
 
 NamedMarker::NamedMarker(QString name, QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)) {
-    claim(*server_, name);
+    claim(*server_, SingleInstance::socketPath(name));
     // Connections only test for the marker; they are closed at once.
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = server_->nextPendingConnection()) {

@@ -3,6 +3,10 @@
 // "kcebro"; a later start connects to it, asks it to restore or raise its main window,
 // and ends before it creates any window. While the game runs a second local socket,
 // "pellamy", stands as a marker that other programs (the lobby) can test for.
+//
+// The sockets live in the user's runtime folder (XDG_RUNTIME_DIR), or else in a folder of
+// the user's own under the temp folder, so one user's game (or a socket file left by a
+// crash) never stops another user's start.
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +31,16 @@ public:
     // application object. Returns false when another instance holds it.
     explicit SingleInstance(QString name = kGuardName, QObject* parent = nullptr);
     ~SingleInstance() override;
-    bool claimed() const { return claimed_; }
+    bool claimed() const { return state_ == State::Claimed; }
+    // Another running instance holds the name (as opposed to a guard that could not be
+    // set up at all, with which the game starts anyway).
+    bool heldElsewhere() const { return state_ == State::HeldElsewhere; }
+    // Why the guard could not be set up, when it could not.
+    QString problem() const { return problem_; }
+
+    // Where the socket of a name lives for this user; empty (with the reason in *why) when
+    // there is no folder that only this user can write.
+    static QString socketPath(const QString& name, QString* why = nullptr);
 
     // The window that a later start restores (when minimised) or brings to the front.
     void setWindow(QWidget* window) { window_ = window; }
@@ -42,9 +55,12 @@ signals:
 private:
     void onConnection();
 
+    enum class State { Claimed, HeldElsewhere, Unavailable };
+
     QLocalServer* server_;
     QPointer<QWidget> window_;
-    bool claimed_ = false;
+    State state_ = State::Unavailable;
+    QString problem_;
 };
 
 // The named marker alone: a local socket that exists while the game runs.

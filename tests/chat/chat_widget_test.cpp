@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +153,25 @@ TEST(Entry, PromptGoesAtTheFirstKeyAndEnterIsSwallowed) {
     QTest::keyClick(&entry, Qt::Key_Return);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(entry.text(), "hi");
+}
+
+// The host relays at most 4096 bytes of a line; the box stops there, so the player sees
+// the cut instead of losing the end of a long line unseen.
+TEST(Entry, HoldsNoMoreBytesThanTheHostRelays) {
+    ChatEntry entry;
+    entry.show();
+    QTest::keyClicks(&entry, "a");
+    entry.setText(QString(4095, 'a'));
+    entry.end(false);
+    QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                     QString::fromUtf8("\xC3\xA9")); // two bytes: no room
+    QApplication::sendEvent(&entry, &accent);
+    EXPECT_EQ(entry.text().toUtf8().size(), 4095);
+    QTest::keyClicks(&entry, "bc");
+    EXPECT_EQ(entry.text(), QString(4095, 'a') + "b");
+    QApplication::clipboard()->setText(QString(2000, QChar(0x20AC))); // 6000 bytes
+    QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(entry.text(), QString(1365, QChar(0x20AC)));
 }
 
 TEST(Entry, PasteReplacesTheWholeText) {

@@ -108,6 +108,9 @@ TEST_F(ClientCoreTest, SpectatorsGoToTheSpyListNotToASeat) {
     EXPECT_EQ(out.lines[4], (Line{"Bo is spying.", kBlue}));
     for (int seat = 1; seat <= 6; ++seat)
         EXPECT_EQ(state.seats[static_cast<std::size_t>(seat)].name, "<Waiting>");
+    // A slot announced again keeps one item; a slot no host gives is not listed.
+    receive({"CMD_existingplayers+7+Bo", "CMD_newplayerinfo+007+Cy", "CMD_newplayerinfo+10+Zed"});
+    EXPECT_EQ(state.spylist, (std::vector<std::string>{"8: Eve", "007: Cy"}));
 }
 
 TEST_F(ClientCoreTest, DisconnectsEmptyTheSeatAndSeatTwoGoesBackToVodu) {

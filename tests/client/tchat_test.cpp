@@ -326,12 +326,16 @@ TEST_F(TchatTest, AFullTableIsToldInABoxAndTheWindowClosesAfterIt) {
     ASSERT_TRUE(test::waitUntil([&] { return host.peer != nullptr; }));
     QString shown;
     bool visibleUnderBox = false;
-    // The box is modal: answer it from a timer, as a user would, once it is up.
+    bool timerAwakeUnderBox = true;
+    // The box is modal: answer it from a timer, as a user would, once it is up and the
+    // host's close has arrived behind it.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && w.connectionLost()) {
             shown = box->text();
             visibleUnderBox = w.isVisible();
+            timerAwakeUnderBox = w.timer1Active();
             box->accept();
         }
     });
@@ -341,6 +345,98 @@ TEST_F(TchatTest, AFullTableIsToldInABoxAndTheWindowClosesAfterIt) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(shown, "Game is full");
     EXPECT_TRUE(visibleUnderBox) << "the lost connection closed the window before the notice";
+    EXPECT_FALSE(timerAwakeUnderBox) << "Timer1 sleeps while the box waits";
+}
+
+// A client joined to a scripted host, logged in to the given slot.
+class JoinedClient : public TchatTest {
+protected:
+    void join(int slot) {
+        w.setHostPort(host.port());
+        w.show();
+        ASSERT_TRUE(test::waitUntil([&] { return host.peer != nullptr; }));
+        host.peer->Send(net::compose("CMD_sendlogininfo", {slot}));
+        host.peer->Send(net::composeRaw("CMD_newplayerinfo", std::to_string(slot) + "+Max"));
+        ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
+    }
+    // Sends raw bytes and waits until the marker line behind them is in the chat.
+    void sendThenMark(const std::string& bytes) {
+        host.peer->Send(bytes + net::composeRaw("CMD_chat", "Ann chats: marker|clBlue"));
+        ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Ann chats: marker"); }));
+    }
+
+    ScriptedHost host;
+    Tchat w{{"Max", "127.0.0.1", "join"}};
+};
+
+TEST_F(JoinedClient, PeerNamesAreShownAsTextNeverAsMarkup) {
+    join(1);
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "3+<b>Max</b>") +
+                 net::composeRaw("CMD_newplayerinfo", "4+<span style='color:red'>Vodu</span>"));
+    for (const char* name : {"label_playername3", "label_playername4", "label_status",
+                             "label_winner1", "label_winner2"}) {
+        auto* label = w.board()->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_EQ(w.board()->findChild<QLabel*>("label_playername3")->text(), "<b>Max</b>");
+}
+
+// Inherited in the middle of a game, slot 1's start button waits for the winner, as the
+// hosting player's does; the menu entry is there at once.
+TEST_F(JoinedClient, SlotOneInheritedMidGameShowsStartGameWhenTheGameIsOver) {
+    join(1);
+    sendThenMark(net::composeRaw("CMD_gamestats", "3+2+5+3+") +
+                 net::composeRaw("CMD_updatescores", "1+0+0+2+0+1+3+4+0"));
+    EXPECT_TRUE(action(w, "StartGame1")->isEnabled());
+    EXPECT_FALSE(w.table().startVisible());
+    host.peer->Send(net::compose("CMD_winner", {3, ""}));
+    EXPECT_TRUE(test::waitUntil([&] { return w.table().startVisible(); }));
+}
+
+// A broken or hostile host once made one modal box per malformed number, each waiting
+// behind the last; they are notes in the log now, and the game goes on.
+TEST_F(JoinedClient, MalformedNumbersFromTheHostAreLoggedNeverBoxed) {
+    join(2);
+    std::string garbage;
+    for (int i = 0; i < 300; ++i)
+        garbage += net::composeRaw("CMD_nextplayer", "x" + std::to_string(i));
+    sendThenMark(garbage);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(JoinedClient, AHostThatFloodsTheQueueIsDroppedAsALostConnection) {
+    join(2);
+    std::string flood;
+    std::size_t lines = 0;
+    for (; flood.size() < 400 * 1024; ++lines)
+        flood += net::composeRaw("CMD_chat", "Ann chats: flood|clBlue");
+    host.peer->Send(flood);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }, 20000));
+    EXPECT_LT(static_cast<std::size_t>(chatLines(w).size()), lines / 2)
+        << "the queued flood is dropped, not shown line by line";
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TchatTest, ACancelledActionColourBeforeTheLoginKeepsTheStoredOne) {
+    const QString path = home.filePath("orbecklobby.ini");
+    store(path, "[Pellamy]\nActioncolor=clRed\n");
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    QTimer::singleShot(0, [] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (auto* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+                poll->deleteLater();
+            }
+        });
+        poll->start(10);
+    });
+    action(w, "ActionColor1")->trigger();
+    w.close();
+    EXPECT_EQ(platform::ProfileFile(path).read("Pellamy", "Actioncolor"), "clRed");
 }
 
 TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {

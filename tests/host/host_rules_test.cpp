@@ -442,6 +442,78 @@ TEST_F(HostTable, WithoutSeatOneTheTurnPassesOnAndRoundsRunFromSeatTwo) {
     EXPECT_EQ(engine.player(1).marks, 0);
 }
 
+enum class Moment { OwnTurn, EndOfTurn, BetweenRounds };
+
+struct Departure {
+    int round;
+    Moment moment;
+};
+
+void PrintTo(const Departure& d, std::ostream* os) {
+    static const char* names[] = {"own turn", "end of turn", "between rounds"};
+    *os << "round " << d.round << ", " << names[static_cast<int>(d.moment)];
+}
+
+class SeatOneLeaves : public HostTable, public ::testing::WithParamInterface<Departure> {
+protected:
+    // Seats 1, 2 and 3 each play a turn; the round ends when the turn is back at seat 1.
+    void playRound() {
+        finishTurn(1, 5);
+        ticks(3);
+        finishTurn(2, 6);
+        ticks(3);
+        finishTurn(3, 7);
+        ticks(3);
+    }
+};
+
+// At a window-less host the first player can leave at any moment. Once, that ended the
+// round at once with every score 0: every seat gained a mark without a turn played.
+TEST_P(SeatOneLeaves, TheRoundStillWaitsForEveryRemainingSeatsTurn) {
+    const auto [round, moment] = GetParam();
+    seatPlayers({"Ann", "Bob", "Cyd"});
+    startGame(10, 0); // seat 1 begins
+    if (round == 2) {
+        playRound();
+        ticks(5);
+    }
+    ASSERT_EQ(engine.currentplayer(), 1);
+    if (moment != Moment::OwnTurn)
+        finishTurn(1, 4);
+    if (moment == Moment::BetweenRounds) {
+        ticks(3);
+        finishTurn(2, 6);
+        ticks(3);
+        finishTurn(3, 7);
+        ticks(3);
+        ASSERT_EQ(seen(2, "CMD_roundwinner").size(), static_cast<std::size_t>(round));
+    }
+    const int marks2 = engine.player(2).marks, marks3 = engine.player(3).marks;
+    clear();
+    engine.connectionClosed(1);
+    EXPECT_EQ(seen(2, "CMD_roundwinner"), Messages{});
+    if (moment == Moment::BetweenRounds) {
+        // The pause between rounds runs out as before and the next round starts at seat 2.
+        ticks(5);
+        EXPECT_EQ(seen(2, "CMD_clearscores"), Messages{"CMD_clearscores+"});
+    }
+    EXPECT_EQ(seen(2, "CMD_nextplayer"), Messages{"CMD_nextplayer+2"});
+    finishTurn(2, 9);
+    ticks(3);
+    finishTurn(3, 3);
+    clear();
+    ticks(3);
+    EXPECT_EQ(seen(2, "CMD_roundwinner"), Messages{"CMD_roundwinner+3"});
+    EXPECT_EQ(engine.player(2).marks, marks2);
+    EXPECT_EQ(engine.player(3).marks, marks3 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostTable, SeatOneLeaves,
+    ::testing::Values(Departure{1, Moment::OwnTurn}, Departure{1, Moment::EndOfTurn},
+                      Departure{1, Moment::BetweenRounds}, Departure{2, Moment::OwnTurn},
+                      Departure{2, Moment::EndOfTurn}, Departure{2, Moment::BetweenRounds}));
+
 TEST_F(HostTable, OnlyTheHostingPlayerStartsAGameAndABadStartChangesNothing) {
     seatPlayers({"Ann", "Bob"});
     request(2, "CMD_startgame+Bob+5+");

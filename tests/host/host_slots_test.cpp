@@ -56,12 +56,134 @@ TEST_F(HostTable, TheTenthConnectionIsTurnedAway) {
     EXPECT_EQ(engine.chooseSlot(), 7);
 }
 
-TEST_F(HostTable, ControlCharactersOfANameReachTheTableButNotTheLog) {
+TEST_F(HostTable, ControlCharactersOfANameBecomeSpacesAtTheTableAndInTheLog) {
     ASSERT_EQ(connect(), 1);
     login(1, "Eve\x1B[2J\r");
-    EXPECT_EQ(seen(1).back(), "CMD_newplayerinfo+1+Eve\x1B[2J\r");
+    EXPECT_EQ(seen(1).back(), "CMD_newplayerinfo+1+Eve [2J ");
     ASSERT_FALSE(out.logs.empty());
-    EXPECT_EQ(out.logs.back(), "Eve?[2J? logged in to slot 1");
+    EXPECT_EQ(out.logs.back(), "Eve [2J  logged in to slot 1");
+}
+
+struct PeerTextCase {
+    const char* what;
+    std::string name;    // logged in with
+    std::string request; // sent by slot 1 after the login
+    std::string shown;   // the name as the table hears it
+    std::string relayed; // what everybody hears of the request
+};
+
+void PrintTo(const PeerTextCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const std::string kLong(60'000, 'x');
+const std::string kText(4096, 'x');
+
+class PeerTexts : public HostTable, public ::testing::WithParamInterface<PeerTextCase> {};
+
+// A line break in a relayed text would hand a line-reading client a message the peer made
+// up; a 60 KB name chatting 60 KB once made a relay every client had to refuse.
+TEST_P(PeerTexts, AreFlattenedAndCutBeforeTheyAreRelayed) {
+    const PeerTextCase& c = GetParam();
+    ASSERT_EQ(connect(), 1);
+    login(1, c.name);
+    EXPECT_EQ(seen(1, "CMD_newplayerinfo"), Messages{"CMD_newplayerinfo+1+" + c.shown});
+    clear();
+    request(1, c.request);
+    EXPECT_EQ(seen(1), Messages{c.relayed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostTable, PeerTexts,
+    ::testing::Values(PeerTextCase{"injected line", "Eve", "CMD_chat+1+hi\r\nCMD_winner+1+|clRed",
+                                   "Eve", "CMD_chat+Eve chats: hi  CMD_winner+1+|clRed"},
+                      PeerTextCase{"long name and text", kLong, "CMD_chat+1+" + kLong + "|clRed",
+                                   std::string(64, 'x'),
+                                   "CMD_chat+" + std::string(64, 'x') + " chats: " + kText +
+                                       "|clRed"},
+                      PeerTextCase{"text without a colour", "Eve", "CMD_action+1+" + kLong, "Eve",
+                                   "CMD_action+Eve " + kText},
+                      PeerTextCase{"name cut before a character", std::string(63, 'a') + "\xC3\xA9",
+                                   "CMD_chat+1+ok|clRed", std::string(63, 'a'),
+                                   "CMD_chat+" + std::string(63, 'a') + " chats: ok|clRed"},
+                      PeerTextCase{"name of whole characters", std::string(62, 'a') + "\xC3\xA9z",
+                                   "CMD_playasound+1+wave3+\t", std::string(62, 'a') + "\xC3\xA9",
+                                   "CMD_playasound+1+wave3+ "},
+                      PeerTextCase{"long sound", "Eve", "CMD_playasound+1+" + kLong, "Eve",
+                                   "CMD_playasound+1+" + kText}));
+
+TEST_F(HostTable, ChatBeyondFiveLinesASecondIsDroppedAfterABurstOfTen) {
+    seatPlayers({"Ann", "Bob"});
+    for (int i = 1; i <= 12; ++i)
+        request(2, "CMD_chat+2+line " + std::to_string(i) + "|clRed");
+    EXPECT_EQ(seen(1).size(), 10u);
+    EXPECT_EQ(seen(1).back(), "CMD_chat+Bob chats: line 10|clRed");
+    // One log line for the whole burst of dropped lines.
+    EXPECT_EQ(std::count_if(out.logs.begin(), out.logs.end(),
+                            [](const std::string& l) {
+                                return l.find("lines are dropped") != std::string::npos;
+                            }),
+              1);
+    // A fifth of a second later one more line is allowed; Ann was never limited.
+    nowMs += 200;
+    request(2, "CMD_action+2+waves|clRed");
+    request(2, "CMD_playasound+2+wave1+");
+    request(1, "CMD_chat+1+still here|clRed");
+    EXPECT_EQ(seen(1).size(), 12u);
+    EXPECT_EQ(seen(1)[10], "CMD_action+Bob waves|clRed");
+    EXPECT_EQ(seen(1)[11], "CMD_chat+Ann chats: still here|clRed");
+}
+
+TEST_F(HostTable, APersonChattingAndClickingPhrasesNeverMeetsTheLimit) {
+    seatPlayers({"Ann", "Bob"});
+    // A quick typist and a phrase button pressed every tenth of a second, for a minute.
+    for (int i = 0; i < 600; ++i) {
+        nowMs += 100;
+        if (i % 3 == 0)
+            request(2, "CMD_action+2+ says: Nice roll!|clRed");
+        if (i % 20 == 0)
+            request(2, "CMD_chat+2+typed line|clRed");
+    }
+    EXPECT_EQ(seen(1).size(), 200u + 30u);
+}
+
+TEST_F(HostTable, ConnectionsTakeTurnsInTheQueue) {
+    seatPlayers({"Ann", "Bob", "Cyd"});
+    nowMs = 1'000'000; // every chat allowance full
+    for (int i = 0; i < 300; ++i)
+        engine.received(2, "CMD_kickhim+2+1+"); // ignored, but each takes a tick
+    engine.received(3, "CMD_chat+3+first|clRed");
+    engine.received(1, "CMD_chat+1+second|clRed");
+    engine.socktimerTimer();
+    engine.socktimerTimer();
+    engine.socktimerTimer();
+    Messages heard = seen(1);
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard,
+              (Messages{"CMD_chat+Ann chats: second|clRed", "CMD_chat+Cyd chats: first|clRed"}));
+    EXPECT_EQ(engine.queueSize(), 299u);
+}
+
+TEST_F(HostTable, AConnectionHoldingTooManyBytesQueuedIsClosed) {
+    seatPlayers({"Ann", "Bob"});
+    const std::string big = "CMD_chat+2+" + std::string(60'000, 'y');
+    for (int i = 0; i < 4; ++i)
+        engine.received(2, big);
+    EXPECT_TRUE(out.closed.empty());
+    engine.received(2, big); // past 256 KiB with only five lines
+    EXPECT_EQ(out.closed, std::vector<int>{2});
+    EXPECT_TRUE(engine.queueEmpty());
+}
+
+TEST_F(HostTable, RelayedMovesCarryNothingTheSenderAdded) {
+    seatPlayers({"Ann", "Bob", "Cyd"});
+    rolls({3, 4});
+    startGame(5, 2); // seat 3 begins
+    clear();
+    request(3, "CMD_slide+3+down+0004+" + kLong);
+    request(3, "CMD_closethem+3+" + std::string(5000, '0') + "3+4");
+    EXPECT_EQ(seen(1, "CMD_slide"), Messages{"CMD_slide+down+4+"});
+    EXPECT_EQ(seen(1, "CMD_closeit"), Messages{"CMD_closeit+3+4"});
 }
 
 TEST_F(HostTable, AWrongVersionIsReportedToTheHostAndTheNewcomer) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -25,6 +27,12 @@ struct RecordedActions : HostActions {
         EXPECT_FALSE(message.empty());
         EXPECT_EQ(message.back(), '\xFF') << message;
         EXPECT_EQ(message.find('\xFF'), message.size() - 1) << message;
+        // Nothing the host sends may be longer than a client accepts, or carry a line break
+        // or other control byte that a line-reading client would misread.
+        EXPECT_LE(message.size(), net::limits::kHostMessageBytes);
+        EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20;
+        })) << message;
         sent.emplace_back(slot, message.substr(0, message.size() - 1));
     }
     // As the shell does: closing reports back at once.
@@ -136,7 +144,8 @@ protected:
     RecordedActions out;
     std::deque<int> dice;
     std::deque<int> draws;
-    HostEngine engine{out, [this](int n) { return random(n); }};
+    std::int64_t nowMs = 0; // the engine's clock, moved by hand
+    HostEngine engine{out, [this](int n) { return random(n); }, [this] { return nowMs; }};
 };
 
 using Messages = std::vector<std::string>;

@@ -180,6 +180,42 @@ TEST_F(Host, GarbageFromOnePeerHarmsNobodyElse) {
     EXPECT_TRUE(ann.waitFor("CMD_chat+Ann chats: alone|clRed"));
 }
 
+// Slots are not free to hold: one that never logs in is given back.
+class QuickLogin : public Host {
+protected:
+    QuickLogin() : Host({2, 5, 1000}) {}
+};
+
+TEST_F(QuickLogin, AConnectionThatNeverLogsInIsClosedAndItsSlotFreed) {
+    ScriptedClient& ann = join("Ann");
+    ScriptedClient& silent = connectOnly();
+    ASSERT_TRUE(pellamy::test::waitUntil([&] { return silent.slot() == 2; }));
+    ASSERT_TRUE(silent.waitForClose());
+    EXPECT_TRUE(logged("did not log in in time"));
+    EXPECT_FALSE(ann.closed) << "a player who logged in stays";
+    EXPECT_EQ(server.connectionCount(), 1);
+    ScriptedClient& bob = join("Bob");
+    EXPECT_EQ(bob.slot(), 2);
+}
+
+TEST_F(Host, AnAddressOpeningConnectionsTooFastHasTheExtraOnesClosedUnseen) {
+    ScriptedClient& ann = join("Ann");
+    for (int i = 0; i < 19; ++i) {
+        ScriptedClient& brief = connectOnly();
+        ASSERT_TRUE(pellamy::test::waitUntil([&] { return brief.slot() == 2; })) << i;
+        brief.sock.Close();
+        ASSERT_TRUE(pellamy::test::waitUntil([&] { return server.connectionCount() == 1; }));
+    }
+    ann.messages.clear();
+    ScriptedClient& extra = connectOnly();
+    ASSERT_TRUE(extra.waitForClose());
+    EXPECT_TRUE(extra.messages.empty()) << "not even the table-is-full notice";
+    EXPECT_TRUE(logged("too many connections"));
+    settle(100);
+    EXPECT_TRUE(ann.messages.empty()) << "the table never heard of it";
+    EXPECT_EQ(server.engine().slotcount(), 2);
+}
+
 TEST_F(Host, WhenSeatTwoDropsDuringItsTurnTheComputerPlaysOnAndPassesTheTurn) {
     ScriptedClient& ann = join("Ann");
     ScriptedClient& bob = join("Bob");

@@ -49,6 +49,36 @@ TEST(Compose, CleanTextRemovesOnlyTheTerminator) {
     EXPECT_EQ(cleanText(""), "");
 }
 
+TEST(Compose, PeerTextIsOneLineCutAtACharacterBoundary) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"a\r\nb\tc\x01\x1F\x7F", 64, "a  b c   "},
+        {"abcdef", 4, "abcd"},
+        {"ab\xC3\xA9", 3, "ab"},         // a two-byte letter does not fit
+        {"ab\xC3\xA9", 4, "ab\xC3\xA9"}, // it fits exactly
+        {"a\xE2\x82\xAC", 3, "a"},       // nor a three-byte sign cut after two bytes
+        {"\xF0\x9F\x8E\xB2x", 4, "\xF0\x9F\x8E\xB2"},
+        {"", 4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peerText(c.text, c.limit), c.expected) << c.text;
+}
+
+TEST(ReceiveQueue, CountsTheBytesItHolds) {
+    ReceiveQueue queue("start");
+    EXPECT_EQ(queue.bytes(), 5u);
+    queue.push("abc");
+    EXPECT_EQ(queue.take(), "start");
+    EXPECT_EQ(queue.bytes(), 3u);
+    queue.clear();
+    EXPECT_EQ(queue.bytes(), 0u);
+    EXPECT_EQ(queue.take(), "");
+    EXPECT_EQ(queue.bytes(), 0u);
+}
+
 TEST(FrameReader, CutsTheStreamAtEveryTerminator) {
     struct Case {
         const char* name;

@@ -9,9 +9,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,81 @@ TEST(TSock, ReceiveReturnsExactlyTheBytesInOrderAcrossReads) {
     ASSERT_TRUE(waitUntil([&] { return server.acceptedEvents.received.size() == big.size(); }));
     EXPECT_EQ(server.acceptedEvents.received, big);
     EXPECT_EQ(sock->pendingSend(), 0u);
+}
+
+// A connect the system refuses before it starts (no route to a multicast address) once
+// reported "Connected", then ENOTCONN, then "Socket Closed".
+TEST(TSock, AConnectRefusedAtOnceGivesItsOwnErrorAndNothingElse) {
+    Recorder rec;
+    TSock sock;
+    sock.HostName = "224.0.0.1";
+    sock.PortName = "7772";
+    rec.attach(sock);
+    EXPECT_FALSE(sock.Open());
+    EXPECT_TRUE(rec.events.empty()) << "reported from an event of its own, after Open";
+    ASSERT_TRUE(waitUntil([&] { return !rec.events.empty(); }));
+    settle(200);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"Error: Error #101 (ENETUNREACH)"});
+    EXPECT_TRUE(sock.hasHandle());
+    EXPECT_FALSE(sock.connected());
+}
+
+TEST(TSock, BothEndsOfAConnectionGetKeepaliveAndAUserTimeout) {
+    Server server;
+    Recorder rec;
+    auto sock = client(server.port(), rec);
+    sock->Open();
+    ASSERT_TRUE(waitUntil([&] { return sock->connected() && !server.accepted.empty(); }));
+    auto option = [](int fd, int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        EXPECT_EQ(getsockopt(fd, level, name, &value, &length), 0);
+        return value;
+    };
+    for (TSock* end : {sock.get(), server.accepted[0]}) {
+        const int fd = end->handle();
+        EXPECT_EQ(option(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        EXPECT_EQ(option(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
+    }
+}
+
+// A peer that never reads: the kernel's buffers fill and everything else waits with us.
+TEST(TSock, APeerThatDoesNotReadCannotMakeUsHoldMoreThanTheBacklogLimit) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+
+    Recorder rec;
+    auto sock = client(std::to_string(ntohs(a.sin_port)), rec);
+    sock->Open();
+    ASSERT_TRUE(waitUntil([&] { return sock->connected(); }));
+    setsockopt(sock->handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    const std::size_t before = rec.events.size();
+    const std::string piece(64 * 1024, 'x');
+    std::size_t most = 0;
+    for (int i = 0; i < 32 && sock->connected(); ++i) {
+        sock->Send(piece);
+        most = std::max(most, sock->pendingSend());
+    }
+    EXPECT_LE(most, sock->MaxSendBacklog);
+    EXPECT_EQ(rec.events.size(), before) << "nothing is reported inside Send";
+    ASSERT_TRUE(waitUntil([&] { return rec.has("Close: Socket Closed"); }));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect",
+                                        "Error: Error #105 (ENOBUFS)", "Close: Socket Closed"}));
+    EXPECT_EQ(sock->pendingSend(), 0u);
+    ::close(listener);
 }
 
 TEST(TSock, ARefusedConnectGivesOneErrorReportAndNothingElse) {
@@ -364,6 +441,26 @@ TEST(SocketPump, AFloodWithoutTerminatorClosesThatConnectionOnly) {
     EXPECT_EQ(closedTags, std::vector<std::string>{"2"});
     EXPECT_EQ(queue.take(), "CMD_chat+1+still here");
     EXPECT_TRUE(good->connected());
+}
+
+// A line that arrives just after a tick waits for the pace instead of being handled at
+// once: otherwise a peer sending one line at a time would be served as fast as it sends.
+TEST(DrainTimer, KeepsItsPaceWhenWokenRightAfterATick) {
+    ReceiveQueue queue;
+    queue.clear();
+    std::vector<std::string> handled;
+    DrainTimer timer(
+        5000, [&] { handled.push_back(queue.take()); }, [&] { return !queue.empty(); });
+    queue.push("a");
+    timer.wake();
+    EXPECT_EQ(timer.remainingMs(), 0) << "the first line after a quiet spell goes at once";
+    ASSERT_TRUE(waitUntil([&] { return handled.size() == 1; }));
+    EXPECT_FALSE(timer.active());
+    queue.push("b");
+    timer.wake();
+    EXPECT_GT(timer.remainingMs(), 0);
+    settle(50);
+    EXPECT_EQ(handled, std::vector<std::string>{"a"});
 }
 
 TEST(DrainTimer, TicksAtOnceWhenWokenAndSleepsWhenIdle) {

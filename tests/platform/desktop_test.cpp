@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace pellamy::platform;
 
 namespace {
@@ -93,7 +95,7 @@ TEST(SingleInstance, ASocketLeftByADeadRunIsTakenOver) {
     {
         // A server that is gone without removing its socket file.
         QLocalServer stale;
-        ASSERT_TRUE(stale.listen(name));
+        ASSERT_TRUE(stale.listen(SingleInstance::socketPath(name)));
         const QString file = stale.fullServerName();
         stale.close();
         QFile touch(file);
@@ -101,6 +103,69 @@ TEST(SingleInstance, ASocketLeftByADeadRunIsTakenOver) {
     }
     SingleInstance guard(name);
     EXPECT_TRUE(guard.claimed());
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The guard once lived in the shared temp folder: while one user played, another user's
+// start ended without a word.
+TEST(SingleInstance, OneUsersGameDoesNotStopAnotherUsersStart) {
+    QTemporaryDir first, second;
+    const QString name = "kcebro";
+    ScopedEnv runtime("XDG_RUNTIME_DIR", first.path().toUtf8());
+    SingleInstance mine(name);
+    ASSERT_TRUE(mine.claimed());
+    EXPECT_EQ(SingleInstance::socketPath(name), first.filePath(name));
+    ScopedEnv other("XDG_RUNTIME_DIR", second.path().toUtf8());
+    EXPECT_FALSE(SingleInstance::signalRunningInstance(name));
+    SingleInstance theirs(name);
+    EXPECT_TRUE(theirs.claimed());
+}
+
+TEST(SingleInstance, WithoutARuntimeFolderItUsesAFolderOfTheUsersOwn) {
+    QTemporaryDir temp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv tmp("TMPDIR", temp.path().toUtf8());
+    const QString own = temp.filePath(QString("pellamy-%1").arg(::getuid()));
+    EXPECT_EQ(SingleInstance::socketPath("kcebro"), own + "/kcebro");
+    EXPECT_EQ(QFile::permissions(own) & 0x0077, 0) << "nobody else may write there";
+    SingleInstance guard("kcebro");
+    EXPECT_TRUE(guard.claimed());
+}
+
+TEST(SingleInstance, AGuardThatCannotBeSetUpLetsTheGameStartAndSaysWhy) {
+    QTemporaryDir temp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv tmp("TMPDIR", temp.path().toUtf8());
+    // Something that is not a folder sits where the user's folder would be.
+    QFile squatter(temp.filePath(QString("pellamy-%1").arg(::getuid())));
+    ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
+    squatter.close();
+    SingleInstance guard("kcebro");
+    EXPECT_FALSE(guard.claimed());
+    EXPECT_FALSE(guard.heldElsewhere()) << "nobody else runs: the start goes on";
+    EXPECT_FALSE(guard.problem().isEmpty());
 }
 
 TEST(NamedMarker, OthersCanTestForItWhileItExists) {

@@ -1,0 +1,193 @@
+// A table under attack, measured through the real TServer on loopback: one peer floods
+// chat as fast as its socket takes it, another sends 60 KB lines, and both come back each
+// time the host closes them; a third, in seat 1, plays. Reported: the player's
+// "CMD_closethem" to "CMD_closeit" round trip (median and 99th percentile, microseconds)
+// and how far the process's resident memory rose above where it stood before the flood.
+//
+//   build/bench/bench_host_flood
+//
+// The flooders read and discard what the host relays to them, so their memory is not
+// counted as the host's.
+
+#include "host/tserver.h"
+#include "net/tsock.h"
+#include "support/loopback_peer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pellamy;
+
+namespace {
+
+constexpr std::array<int, 16> kFaces{1, 2, 1, 2, 1, 3, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5};
+constexpr std::array<const char*, 8> kCovers{"1+2", "3", "4", "5", "6", "7", "8", "9"};
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A peer that logs in and then sends `line` as fast as the host takes it, reconnecting
+// whenever it is closed (within the host's limit on new connections; refused attempts are
+// simply tried again).
+class Flooder {
+public:
+    Flooder(std::uint16_t port, std::string name, std::string text)
+        : port_(port), name_(std::move(name)), text_(std::move(text)) {
+        connectAgain();
+    }
+    int reconnects = 0;
+
+    void pump() {
+        if (!sock_ || !sock_->connected() || slot_.empty())
+            return;
+        while (sock_->pendingSend() < 256 * 1024)
+            sock_->Send("CMD_chat+" + slot_ + "+" + text_ + "|clRed\xFF");
+    }
+
+private:
+    void connectAgain() {
+        sock_ = std::make_unique<net::TSock>();
+        slot_.clear();
+        inbox_.clear();
+        sock_->HostName = "127.0.0.1";
+        sock_->PortName = std::to_string(port_);
+        sock_->OnRead = [this](net::TSock* s, int) {
+            const std::string bytes = s->Receive();
+            if (!slot_.empty())
+                return; // relays are read and dropped
+            inbox_ += bytes;
+            const std::string head = "CMD_sendlogininfo+";
+            const std::size_t at = inbox_.find(head);
+            const std::size_t end = inbox_.find('\xFF', at == std::string::npos ? 0 : at);
+            if (at == std::string::npos || end == std::string::npos)
+                return;
+            slot_ = inbox_.substr(at + head.size(), end - at - head.size());
+            s->Send("CMD_logininfo+" + slot_ + "+1.0.2+" + name_ + "\xFF\xFF");
+        };
+        sock_->OnInfo = [this](net::TSock*, net::SocketInfo, const std::string& msg) {
+            if (msg == "Socket Closed")
+                QTimer::singleShot(50, [this] {
+                    ++reconnects;
+                    connectAgain();
+                });
+        };
+        sock_->Open();
+    }
+
+    std::uint16_t port_;
+    std::string name_;
+    std::string text_;
+    std::unique_ptr<net::TSock> sock_;
+    std::string slot_;
+    std::string inbox_;
+};
+
+class Player {
+public:
+    explicit Player(std::uint16_t port) : peer_(port) {}
+    void send(const std::string& text) { peer_.sock.Send(text + '\xFF'); }
+    void waitFor(const std::string& prefix, const std::function<void()>& meanwhile) {
+        for (;;) {
+            std::vector<std::string>& received = peer_.messages;
+            for (std::size_t i = 0; i < received.size(); ++i) {
+                if (received[i].rfind(prefix, 0) == 0) {
+                    received.clear();
+                    peer_.raw.clear();
+                    return;
+                }
+            }
+            received.clear();
+            peer_.raw.clear();
+            meanwhile();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+    }
+
+private:
+    test::LoopbackPeer peer_;
+};
+
+void BM_RoundTripUnderFlood(benchmark::State& state) {
+    host::TServer server("0"); // the program's own intervals: 10 ms queue, 1000 ms pause
+    std::size_t face = 0;
+    server.setRandomSource([&face](int n) {
+        if (n != 6)
+            return 0; // the first turn of every game is seat 1's
+        return kFaces[face++ % kFaces.size()] - 1;
+    });
+    server.listen();
+    Player player(server.listeningPort());
+    auto idle = [] {};
+    player.waitFor("CMD_sendlogininfo+1", idle);
+    player.send("CMD_logininfo+1+1.0.2+Player");
+    player.waitFor("CMD_newplayerinfo+1+", idle);
+    const long before = residentKiB();
+
+    Flooder chatter(server.listeningPort(), "Chatter", std::string(4000, 'c'));
+    Flooder heavy(server.listeningPort(), "Heavy", std::string(60 * 1024, 'h'));
+    long peak = before;
+    auto flood = [&] {
+        chatter.pump();
+        heavy.pump();
+        peak = std::max(peak, residentKiB());
+    };
+    // Let the flood build up before the first measured move.
+    const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < warm) {
+        flood();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+
+    std::vector<double> samples;
+    std::size_t cover = 0;
+    for (auto _ : state) {
+        if (cover == 0) {
+            player.send("CMD_startgame+Player+5+");
+            player.waitFor("CMD_placedice+", flood);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        player.send(std::string("CMD_closethem+1+") + kCovers[cover]);
+        player.waitFor("CMD_closeit+", flood);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e6);
+        cover = (cover + 1) % kCovers.size();
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_us"] = samples[samples.size() / 2];
+        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    }
+    state.counters["rss_growth_MiB"] = static_cast<double>(peak - before) / 1024.0;
+    state.counters["flooder_reconnects"] = chatter.reconnects + heavy.reconnects;
+}
+BENCHMARK(BM_RoundTripUnderFlood)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

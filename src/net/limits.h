@@ -1,0 +1,33 @@
+#pragma once
+// What a peer can make us hold or send, in one place. Each bound is far above anything a
+// person at the table produces and far below what would cost the others time or memory.
+
+#include <chrono>
+#include <cstddef>
+
+namespace pellamy::net::limits {
+
+// A player's name as the host keeps and relays it (cut at a UTF-8 character boundary).
+inline constexpr std::size_t kNameBytes = 64;
+// A relayed chat line, action or chatter-sound text; the entry box stops there too.
+inline constexpr std::size_t kTextBytes = 4096;
+// No message the host sends is longer than this (a chat relay with a full name and a full
+// text fits with room to spare).
+inline constexpr std::size_t kHostMessageBytes = 8 * 1024;
+// Bytes waiting without a terminator: no message comes near it; the connection is closed.
+inline constexpr std::size_t kUnterminatedBytes = 64 * 1024;
+// One connection's lines waiting in a receive queue, by count and by bytes.
+inline constexpr std::size_t kQueuedLines = 500;
+inline constexpr std::size_t kQueuedBytes = 256 * 1024;
+// Bytes waiting to be sent to one peer that does not read them.
+inline constexpr std::size_t kSendBacklogBytes = 1024 * 1024;
+// Time from a connection's arrival to its login.
+inline constexpr std::chrono::milliseconds kLoginTimeout{30'000};
+// New connections from one address within a window.
+inline constexpr int kConnectionsPerWindow = 20;
+inline constexpr std::chrono::milliseconds kConnectionWindow{10'000};
+// Chat, action and sound lines relayed for one connection: a steady rate and a burst.
+inline constexpr int kChatLinesPerSecond = 5;
+inline constexpr int kChatBurst = 10;
+
+} // namespace pellamy::net::limits
