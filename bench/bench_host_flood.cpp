@@ -6,7 +6,8 @@
 //
 //   build/bench/bench_host_flood
 //
-// The flooders read and discard what the host relays to them, so their memory is not
+// The flooders run on a thread of their own, as they would on another machine, and read
+// and discard what the host relays to them, so neither their work nor their memory is
 // counted as the host's.
 
 #include "host/tserver.h"
@@ -14,6 +15,7 @@
 #include "support/loopback_peer.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -57,7 +60,9 @@ public:
     void pump() {
         if (!sock_ || !sock_->connected() || slot_.empty())
             return;
-        while (sock_->pendingSend() < 256 * 1024)
+        // A connection the host has given up takes no more (Send drops it silently), so
+        // each turn sends a bounded amount and lets the close arrive.
+        for (int i = 0; i < 64 && sock_->connected() && sock_->pendingSend() < 256 * 1024; ++i)
             sock_->Send("CMD_chat+" + slot_ + "+" + text_ + "|clRed\xFF");
     }
 
@@ -97,6 +102,30 @@ private:
     std::unique_ptr<net::TSock> sock_;
     std::string slot_;
     std::string inbox_;
+};
+
+// Both flooders, pumping on their own thread's event loop until it is stopped.
+class FloodThread : public QThread {
+public:
+    explicit FloodThread(std::uint16_t port) : port_(port) {}
+    std::atomic<int> reconnects{0};
+
+protected:
+    void run() override {
+        Flooder chatter(port_, "Chatter", std::string(4000, 'c'));
+        Flooder heavy(port_, "Heavy", std::string(60 * 1024, 'h'));
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [&] {
+            chatter.pump();
+            heavy.pump();
+            reconnects = chatter.reconnects + heavy.reconnects;
+        });
+        pump.start(1);
+        exec();
+    }
+
+private:
+    std::uint16_t port_;
 };
 
 class Player {
@@ -140,14 +169,10 @@ void BM_RoundTripUnderFlood(benchmark::State& state) {
     player.waitFor("CMD_newplayerinfo+1+", idle);
     const long before = residentKiB();
 
-    Flooder chatter(server.listeningPort(), "Chatter", std::string(4000, 'c'));
-    Flooder heavy(server.listeningPort(), "Heavy", std::string(60 * 1024, 'h'));
+    FloodThread flooders(server.listeningPort());
+    flooders.start();
     long peak = before;
-    auto flood = [&] {
-        chatter.pump();
-        heavy.pump();
-        peak = std::max(peak, residentKiB());
-    };
+    auto flood = [&] { peak = std::max(peak, residentKiB()); };
     // Let the flood build up before the first measured move.
     const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (std::chrono::steady_clock::now() < warm) {
@@ -176,7 +201,9 @@ void BM_RoundTripUnderFlood(benchmark::State& state) {
         state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     }
     state.counters["rss_growth_MiB"] = static_cast<double>(peak - before) / 1024.0;
-    state.counters["flooder_reconnects"] = chatter.reconnects + heavy.reconnects;
+    state.counters["flooder_reconnects"] = flooders.reconnects.load();
+    flooders.quit();
+    flooders.wait();
 }
 BENCHMARK(BM_RoundTripUnderFlood)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
