@@ -1,0 +1,2 @@
+pellamy_test(phrase_rules_test phrase_rules_test.cpp)
+target_link_libraries(phrase_rules_test PRIVATE chat_core)
