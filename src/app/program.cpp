@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -98,8 +97,6 @@ void Program::wire() {
     });
 
     windows::dressLikeTheBoard(&phrases_);
-    for (QLabel* caption : phrases_.captions())
-        windows::dressCaption(caption, 12);
     QAction* phraseList =
         chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &phrases_,
                                     [this] { phrases_.open(chat_.phraseButtons()->phrases()); });

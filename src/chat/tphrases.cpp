@@ -1,5 +1,6 @@
 #include "chat/tphrases.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,13 +14,26 @@ Tphrases::Tphrases(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
     setWindowTitle("Pellamy - Phrase Buttons");
     setModal(false);
 
-    auto* grid = new QGridLayout;
+    // The fields sit on a parchment card inside the window's wood, in dark bold text.
+    auto* card = new QFrame(this);
+    card->setObjectName("panel_phrases");
+    card->setStyleSheet("#panel_phrases { background: rgba(250, 241, 214, 235);"
+                        " border: 1px solid #8a6a3a; border-radius: 7px; }");
+    QFont bold("Arial");
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     for (int n = 1; n <= kPhraseButtons; ++n) {
         // The tenth button sits where a keyboard has its 0.
-        auto* label = new QLabel(QStringLiteral("Phrase Button %1:").arg(n % 10), this);
-        auto* edit = new QLineEdit(this);
+        auto* label = new QLabel(QStringLiteral("Phrase Button %1:").arg(n % 10), card);
+        label->setFont(bold);
+        QPalette ink = label->palette();
+        ink.setColor(QPalette::WindowText, QColor(0x3a, 0x24, 0x10));
+        label->setPalette(ink);
+        auto* edit = new QLineEdit(card);
         edit->setObjectName(QStringLiteral("phrase%1").arg(n));
         edit->setMaxLength(kPhraseLength);
         edit->setMinimumWidth(300);
@@ -37,9 +51,10 @@ Tphrases::Tphrases(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
     connect(done_, &QPushButton::clicked, this, &Tphrases::doneClick);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 16, 18, 14);
-    column->setSpacing(14);
-    column->addLayout(grid);
+    // The card covers the parchment of the board picture behind it.
+    column->setContentsMargins(7, 8, 7, 10);
+    column->setSpacing(10);
+    column->addWidget(card);
     column->addWidget(done_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint());
 }

@@ -27,7 +27,7 @@ public:
 
     QLineEdit* field(int n) const { return fields_.at(static_cast<std::size_t>(n - 1)); }
     QPushButton* doneButton() const { return done_; }
-    // The field labels, for the windows' shared look.
+    // The labels of the fields, in order.
     const QList<QLabel*>& captions() const { return captions_; }
 
 signals:
