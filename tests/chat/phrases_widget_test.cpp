@@ -142,7 +142,7 @@ TEST_F(PhrasesTest, APhraseGoesThroughTheHostOnceAndVoduAnswersTheChat) {
     // Back again, the allowance lets the next phrase through; "/me " makes it an action.
     QTest::mouseClick(chat.phraseButtons()->button(9), Qt::LeftButton);
     chat.phraseButtons()->setPhrases(chat::phrasesFrom({"/me grins"}));
-    test::waitUntil([&] { return chat.core().allowance().allowed(); });
+    ASSERT_TRUE(test::waitUntil([&] { return chat.core().allowance().allowed(); }));
     QTest::mouseClick(chat.phraseButtons()->button(1), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains("You grins"); }));
     EXPECT_TRUE(chatLines(chat).contains("You  says: Good Game Everyone!"));
