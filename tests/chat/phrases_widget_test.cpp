@@ -221,6 +221,10 @@ TEST_F(PhrasesTest, DoneKeepsThePhrasesForTheNextStartAndAnyOtherCloseKeepsNothi
         // Closing without "Done" changes nothing.
         list->trigger();
         ASSERT_TRUE(editor.isVisible());
+        // Over the middle of the main window, which stays usable meanwhile.
+        EXPECT_LE(
+            (editor.frameGeometry().center() - chat.frameGeometry().center()).manhattanLength(), 2);
+        EXPECT_FALSE(editor.isModal());
         EXPECT_EQ(editor.field(10)->text(), "/me waves \"Good-Bye\"");
         editor.field(1)->setText("Lost");
         editor.close();
