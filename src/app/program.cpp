@@ -1,12 +1,15 @@
 #include "app/program.h"
 
 #include "app/error_box.h"
+#include "chat/phrase_buttons.h"
 #include "client/table_view.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "windows/side_window_style.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,7 +29,7 @@ void Program::prepareApplication() {
 Program::Program(ProgramOptions options)
     : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
       tallyLink_(chat_.state(), tally_.records()),
-      gamestart_(chat_.state(), chat_.output(), &chat_),
+      gamestart_(chat_.state(), chat_.output(), &chat_), phrases_(&chat_),
       server_(options_.hostPort, options_.hostTimings), spylist_(&chat_) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
@@ -86,6 +89,15 @@ void Program::wire() {
     chat_.viewMenu()->addAction(QObject::tr("Spy List"), &spylist_, [this] {
         spylist_.show();
         spylist_.raise();
+    });
+
+    windows::dressLikeTheBoard(&phrases_);
+    QAction* phraseList =
+        chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &phrases_,
+                                    [this] { phrases_.open(chat_.phraseButtons()->phrases()); });
+    phraseList->setObjectName("PhraseList1");
+    QObject::connect(&phrases_, &chat::Tphrases::done, &chat_, [this](const chat::Phrases& kept) {
+        platform::guarded([&] { chat_.keepPhrases(kept); });
     });
 }
 

@@ -10,6 +10,7 @@
 //     app.exec();                        // until the main window closes
 //     program.finish();                  // clients told the host is gone, tally saved
 
+#include "chat/tphrases.h"
 #include "client/tally_link.h"
 #include "client/tchat.h"
 #include "host/tserver.h"
@@ -67,6 +68,7 @@ public:
     client::Tchat& chat() { return chat_; }
     windows::Tgamestart& gamestart() { return gamestart_; }
     windows::Tspylist& spylist() { return spylist_; }
+    chat::Tphrases& phrases() { return phrases_; }
     host::TServer& server() { return server_; }
     tally::TallyBook& tally() { return tally_; }
 
@@ -82,6 +84,7 @@ private:
     tally::TallyBook tally_;
     client::TallyLink tallyLink_;
     windows::Tgamestart gamestart_;
+    chat::Tphrases phrases_;
     host::TServer server_;
     windows::Tspylist spylist_;
     platform::SoundPlayer sounds_;

@@ -69,6 +69,11 @@ void Settings::save(platform::ProfileStore& store) const {
         put("ChatterSounds", v.chattersounds ? "true" : "false");
 }
 
+void savePhrases(platform::ProfileStore& store, const std::array<std::string, 10>& phrases) {
+    for (std::size_t i = 0; i < phrases.size(); ++i)
+        store.write("pellamy", "Phrase" + std::to_string(i + 1), phrases[i]);
+}
+
 std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& remembered, int workWidth,
                                       int workHeight) {
     if (window == remembered)

@@ -71,6 +71,10 @@ private:
     std::set<SettingKey> changed_;
 };
 
+// The phrase editor's save: Phrase1 to Phrase10 in order, in section "pellamy" (the same
+// section, whatever the letter case the file gives it).
+void savePhrases(platform::ProfileStore& store, const std::array<std::string, 10>& phrases);
+
 // The check mark of a sound option: checked unless the value is exactly "false".
 bool checkedUnlessFalse(const std::string& value);
 

@@ -3,6 +3,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
+#include "chat/phrase_buttons.h"
 #include "client/table_view.h"
 #include "net/limits.h"
 #include "net/message.h"
@@ -39,7 +40,7 @@ constexpr const char* kHostPort = "7772";
 Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileIntervalMs)
     : QMainWindow(parent), arguments_(std::move(arguments)), core_(state_, *this, *this),
       table_(state_, *this, clockRandomSource()), sock_(new net::TSock(this)),
-      Sock11_(new net::TSock(this)) {
+      Sock11_(new net::TSock(this)), remarks_(clockRandomSource()) {
     setObjectName("chat");
     setWindowTitle("Pellamy");
 
@@ -65,6 +66,13 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
             [this] { platform::guarded([this] { sendit(); }); });
     connect(mainchat_, &chat::ChatDisplay::linkActivated, this,
             [](const QString& link) { platform::Shell::open(link); });
+    phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));
+    connect(phrases_, &chat::PhraseButtons::phraseClicked, this,
+            [this](int n) { platform::guarded([this, n] { phraseClick(n); }); });
+    connect(phrases_, &chat::PhraseButtons::soundChosen, this,
+            [this](int number) { platform::guarded([this, number] { soundChosen(number); }); });
+    core_.dispatcher().on("CMD_playasound", [this](const std::string& p) { playasound(p); });
+    core_.setKlottalk([this] { klottalk(); });
 
     buildMenus();
     connect(this, &Tchat::tableChanged, this, &Tchat::refreshTable);
@@ -201,6 +209,51 @@ void Tchat::addlinetochat(const std::string& text, Colour colour) {
 void Tchat::playsound(const std::string& name) {
     if (PlaySounds1->isChecked() && soundPlayer_)
         soundPlayer_(name);
+}
+
+std::optional<std::string> Tchat::seatLabel(std::string_view seat) const {
+    // Only "1" to "6" name a seat's label.
+    if (seat.size() != 1 || seat[0] < '1' || seat[0] > '6')
+        return std::nullopt;
+    return state_.seats[static_cast<std::size_t>(seat[0] - '0')].name;
+}
+
+void Tchat::phraseClick(int n) {
+    const std::string phrase = phrases_->phrases()[static_cast<std::size_t>(n - 1)];
+    if (auto message = chat::phraseClick(core_.allowance(), phrase, state_.myseat, actionColour_)) {
+        // Timer1 gives the allowance back, so it wakes before the send can fail.
+        wakeTimer();
+        send(*message);
+    }
+}
+
+void Tchat::soundChosen(int number) {
+    if (auto message = chat::soundMenuMessage(number, state_.loggedin, state_.myseat))
+        send(*message);
+}
+
+void Tchat::playasound(const std::string& payload) {
+    chat::ChatterSound heard =
+        chat::playasound(payload, PlayChatterSounds1->isChecked(),
+                         [this](std::string_view seat) { return seatLabel(seat); });
+    // "Play Sounds" holds back only the game sounds.
+    if (heard.play && soundPlayer_)
+        soundPlayer_(*heard.play);
+    if (heard.line)
+        addlinetochat(*heard.line, kBlue);
+}
+
+void Tchat::klottalk() {
+    if (auto remark =
+            chat::klottalk([this](std::string_view seat) { return seatLabel(seat); }, remarks_))
+        addlinetochat(*remark, kBlue);
+}
+
+void Tchat::keepPhrases(const chat::Phrases& phrases) {
+    phrases_->setPhrases(chat::phrasesFrom(phrases));
+    platform::ProfileFile(settingsPath()).edit([&](platform::ProfileStore& text) {
+        savePhrases(text, phrases);
+    });
 }
 
 void Tchat::wakeTimer() {
@@ -379,6 +432,7 @@ void Tchat::loadinifile() {
     p.setColor(QPalette::Text, chat::toQColor(textColour_));
     mychat_->setPalette(p);
     actionColour_ = v.actioncolor;
+    phrases_->setPhrases(chat::phrasesFrom(v.phrases));
     if (marksSet_)
         marksSet_(v.playtoscore);
     PlaySounds1->setChecked(v.playsounds);

@@ -3,6 +3,7 @@
 // the board panel with the chat, the menus, the connection to the host and its queue
 // timer Timer1, the launch modes and the settings file.
 
+#include "chat/phrase_rules.h"
 #include "client/client_core.h"
 #include "client/client_state.h"
 #include "client/settings.h"
@@ -12,7 +13,9 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -26,6 +29,7 @@ class TSock;
 namespace pellamy::chat {
 class ChatDisplay;
 class ChatEntry;
+class PhraseButtons;
 } // namespace pellamy::chat
 
 namespace pellamy::client {
@@ -53,6 +57,7 @@ public:
     QWidget* board() const { return panel_board; }
     chat::ChatDisplay* mainchat() const { return mainchat_; }
     chat::ChatEntry* mychat() const { return mychat_; }
+    chat::PhraseButtons* phraseButtons() const { return phrases_; }
     ClientCore& core() { return core_; }
     ClientState& state() { return state_; }
     TableModel& table() { return table_; }
@@ -98,6 +103,9 @@ public:
 
     void saveinifile();
     void sendit();
+    // The phrase editor's "Done": the buttons take the phrases and the settings file
+    // keeps them.
+    void keepPhrases(const chat::Phrases& phrases);
     // Wakes Timer1 after work was queued or the phrase allowance was taken.
     void wakeTimer();
     // Whether Timer1 is running; it sleeps while there is nothing to do.
@@ -145,6 +153,11 @@ private:
     void toggledOption(SettingKey key);
     void refreshTable();
     void syncSettings();
+    void phraseClick(int n);
+    void soundChosen(int number);
+    void playasound(const std::string& payload);
+    void klottalk();
+    std::optional<std::string> seatLabel(std::string_view seat) const;
 
     std::vector<std::string> arguments_;
     ClientState state_;
@@ -159,6 +172,7 @@ private:
     QWidget* panel_board;
     chat::ChatDisplay* mainchat_;
     chat::ChatEntry* mychat_;
+    chat::PhraseButtons* phrases_;
 
     TableView* view_ = nullptr;
 
@@ -188,6 +202,7 @@ private:
     std::function<void(const std::string&)> soundPlayer_;
     std::function<int()> marksGet_;
     std::function<void(int)> marksSet_;
+    RandomSource remarks_;
     bool launched_ = false;
     bool connectionLost_ = false;
     bool fullNoticePending_ = false;

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "board_player.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,6 +58,15 @@ int main(int argc, char** argv) {
     const client::TableModel& table = chat.table();
     test::BoardPlayer player(program);
     program.start();
+    if (!QTest::qWaitFor([&] { return chat.settings().loaded(); }, 10000)) {
+        std::fprintf(stderr, "the solo launch never logged in\n");
+        return 1;
+    }
+    chat.findChild<QAction*>("PhraseList1")->trigger();
+    QTest::qWait(200);
+    if (!save(program.phrases(), folder.filePath("phrase-editor.png")))
+        return 1;
+    program.phrases().close();
     if (std::string fault = player.startGame(5); !fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         return 1;
