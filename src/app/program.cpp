@@ -33,8 +33,9 @@ void showWindow(QWidget& window) {
 } // namespace
 
 void Program::prepareApplication() {
+    // The name only, not a display name: with one set, the desktop's title bars would add
+    // " — Pellamy" to every caption ("Pellamy - Help File — Pellamy").
     QApplication::setApplicationName("Pellamy");
-    QApplication::setApplicationDisplayName("Pellamy");
     platform::initAssets();
     platform::installFonts();
 }
