@@ -102,6 +102,34 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
     EXPECT_EQ(grid.cell(tally::column::kMyWins, 1), iWon ? "1" : "0");
 }
 
+// The brand banner below the board opens the about window's link, and the help window's
+// "About" shows the about window.
+TEST_F(SoloGameTest, TheBrandBannerOpensTheMakersPageAndHelpLeadsToAbout) {
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.processHooks = false;
+    app::Program program(options);
+    std::vector<std::string> opened;
+    program.about().setOpener([&](const QString& url) {
+        opened.push_back(url.toStdString());
+        return false; // a page that cannot be opened is passed over in silence
+    });
+    std::vector<std::string> errors;
+    platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
+
+    auto* banner = program.chat().board()->findChild<QAbstractButton*>("Image1");
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{program.about().url().url()});
+    EXPECT_TRUE(program.about().isHidden()) << "the banner opens the page, not the window";
+    EXPECT_TRUE(errors.empty());
+
+    program.chat().findChild<QAction*>("Content1")->trigger();
+    ASSERT_TRUE(program.help().isVisible());
+    QTest::mouseClick(program.help().findChild<QPushButton*>("button_about"), Qt::LeftButton);
+    EXPECT_TRUE(program.about().isVisible());
+}
+
 // The player follows Vodu from the tally window, closes it and plays: the game shows in the
 // window, unopened meanwhile, as soon as the game ends.
 TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedThere) {
