@@ -6,11 +6,14 @@
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
+#include <array>
 #include <cstdio>
 
 namespace pellamy::app {
