@@ -11,6 +11,8 @@ packages=(
     libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    # end-to-end tests type on the private X server and find windows by title
+    libx11-dev libxtst-dev
     # metric-compatible fonts for the families the windows name
     fonts-liberation
 )

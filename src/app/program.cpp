@@ -11,25 +11,46 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 
+#include <array>
 #include <cstdio>
 
 namespace pellamy::app {
 
+namespace {
+
+std::array<std::string, 6> seatCaptions(const client::ClientState& state) {
+    std::array<std::string, 6> captions;
+    for (std::size_t seat = 1; seat <= captions.size(); ++seat)
+        captions[seat - 1] = state.seats[seat].name;
+    return captions;
+}
+
+void showWindow(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
 void Program::prepareApplication() {
+    // The name only, not a display name: with one set, the desktop's title bars would add
+    // " — Pellamy" to every caption ("Pellamy - Help File — Pellamy").
     QApplication::setApplicationName("Pellamy");
-    QApplication::setApplicationDisplayName("Pellamy");
     platform::initAssets();
     platform::installFonts();
 }
 
 Program::Program(ProgramOptions options)
     : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
-      tallyLink_(chat_.state(), tally_.records()),
-      gamestart_(chat_.state(), chat_.output(), &chat_), phrases_(&chat_),
+      tallyLink_(chat_.state(), tally_.records()), tallylist_(tally_.records(), &chat_),
+      about_(&chat_), gamestart_(chat_.state(), chat_.output(), &chat_), help_(&chat_),
+      phrases_(&chat_),
       server_(options_.hostPort, options_.hostTimings), spylist_(&chat_) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
@@ -38,6 +59,7 @@ Program::Program(ProgramOptions options)
     // The tally is read when the program starts and written when it ends.
     if (auto damaged = tally_.load())
         platform::reportUnhandled(damaged->toStdString());
+    tallylist_.refresh();
     chat_.table().setTally(&tallyLink_);
 
     wire();
@@ -86,6 +108,15 @@ void Program::wire() {
                      [this] { spylist_.setEntries(chat_.state().spylist); });
     QObject::connect(&chat_, &client::Tchat::hostingStarted, &spylist_,
                      [this] { spylist_.setRemoveEnabled(true); });
+    // The tally window shows every count as it happens, open or not.
+    tallyLink_.setChanged([this](bool gameFinished) {
+        if (gameFinished)
+            tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
+        tallylist_.refresh();
+    });
+    chat_.viewMenu()
+        ->addAction(QObject::tr("View Tally"), &tallylist_, [this] { viewTally(); })
+        ->setObjectName("ViewTally1");
     chat_.viewMenu()->addAction(QObject::tr("Spy List"), &spylist_, [this] {
         spylist_.show();
         spylist_.raise();
@@ -99,6 +130,26 @@ void Program::wire() {
     QObject::connect(&phrases_, &chat::Tphrases::done, &chat_, [this](const chat::Phrases& kept) {
         platform::guarded([&] { chat_.keepPhrases(kept); });
     });
+
+    QMenu* help = chat_.helpMenu();
+    auto* content = new QAction(QObject::tr("Content"), help);
+    content->setObjectName("Content1");
+    content->setShortcut(QKeySequence(Qt::Key_F1));
+    QObject::connect(content, &QAction::triggered, &help_, [this] { showWindow(help_); });
+    help->insertAction(help->actions().value(0), content);
+    help->addAction(QObject::tr("About"), &about_, [this] { showWindow(about_); })
+        ->setObjectName("About1");
+    QObject::connect(&help_, &windows::Thelp::aboutRequested, &about_,
+                     [this] { showWindow(about_); });
+    // The brand banner below the board opens the about window's link.
+    QObject::connect(chat_.tableView(), &client::TableView::brandClicked, &about_,
+                     [this] { about_.URLClick(); });
+}
+
+void Program::viewTally() {
+    tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
+    tallylist_.show();
+    tallylist_.raise();
 }
 
 void Program::start() {

@@ -1,7 +1,8 @@
 #pragma once
 // The program's windows and its host, created in their fixed order and wired together:
-// the main window Tchat first, then the tally, the game options window Tgamestart, the
-// hidden host TServer and the spy list Tspylist. main() builds one and runs the event
+// the main window Tchat first, then the tally window Ttallylist, the about window Tabout,
+// the game options window Tgamestart, the help window Thelp, the hidden host TServer and
+// the spy list Tspylist. main() builds one and runs the event
 // loop; tests and tools build one the same way with shorter intervals and their own port.
 //
 //     Program::prepareApplication();     // once, after the QApplication exists
@@ -17,7 +18,10 @@
 #include "platform/error_report.h"
 #include "platform/sound_player.h"
 #include "tally/tally_book.h"
+#include "tally/tallylist_form.h"
+#include "windows/about_form.h"
 #include "windows/gamestart_form.h"
+#include "windows/help_form.h"
 #include "windows/spylist_form.h"
 
 #include <memory>
@@ -66,7 +70,10 @@ public:
     void finish();
 
     client::Tchat& chat() { return chat_; }
+    tally::Ttallylist& tallylist() { return tallylist_; }
+    windows::Tabout& about() { return about_; }
     windows::Tgamestart& gamestart() { return gamestart_; }
+    windows::Thelp& help() { return help_; }
     windows::Tspylist& spylist() { return spylist_; }
     chat::Tphrases& phrases() { return phrases_; }
     host::TServer& server() { return server_; }
@@ -75,6 +82,7 @@ public:
 private:
     void installErrorSink();
     void wire();
+    void viewTally();
 
     ProgramOptions options_;
     client::Tchat chat_;
@@ -83,7 +91,10 @@ private:
     platform::ErrorSink previousSink_;
     tally::TallyBook tally_;
     client::TallyLink tallyLink_;
+    tally::Ttallylist tallylist_;
+    windows::Tabout about_;
     windows::Tgamestart gamestart_;
+    windows::Thelp help_;
     chat::Tphrases phrases_;
     host::TServer server_;
     windows::Tspylist spylist_;

@@ -15,10 +15,14 @@ void TallyLink::addgame(bool localPlayerWon, const std::string& winnerCaption) {
     records_.addgame(localPlayerWon ? tally::Winner::localPlayer()
                                     : tally::Winner::opponent(winnerCaption),
                      seated);
+    if (changed_)
+        changed_(true);
 }
 
 void TallyLink::addtomineincrease(int column) {
     records_.addtomineincrease(column);
+    if (changed_)
+        changed_(false);
 }
 
 } // namespace pellamy::client

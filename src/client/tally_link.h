@@ -5,6 +5,8 @@
 #include "client/client_state.h"
 #include "client/table_model.h"
 
+#include <functional>
+
 namespace pellamy::tally {
 class TallyRecords;
 }
@@ -19,9 +21,16 @@ public:
     void addgame(bool localPlayerWon, const std::string& winnerCaption) override;
     void addtomineincrease(int column) override;
 
+    // Called after every count, so that the tally window can show it; gameFinished tells
+    // a finished game from a perfect turn.
+    void setChanged(std::function<void(bool gameFinished)> changed) {
+        changed_ = std::move(changed);
+    }
+
 private:
     const ClientState& state_;
     tally::TallyRecords& records_;
+    std::function<void(bool)> changed_;
 };
 
 } // namespace pellamy::client

@@ -27,4 +27,17 @@ void dressCaption(QWidget* label, int pixels) {
     label->setPalette(palette);
 }
 
+QFrame* parchmentPanel(QWidget* parent, const QString& objectName) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(objectName);
+    panel->setStyleSheet(QString("QFrame#%1 { background: #f6eacc; border: 1px solid #5a3418;"
+                                 " border-radius: 6px; }")
+                             .arg(objectName));
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x2e, 0x1c, 0x10));
+    palette.setColor(QPalette::Text, QColor(0x2e, 0x1c, 0x10));
+    panel->setPalette(palette);
+    return panel;
+}
+
 } // namespace pellamy::windows

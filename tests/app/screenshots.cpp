@@ -1,6 +1,8 @@
 // Plays a solo game at the program's own pace and saves two pictures of the main window:
 // <folder>/game-in-progress.png (the computer's turn, some tiles shut, scores and marks on
-// the board) and <folder>/game-winner.png (the winner banner at the end).
+// the board) and <folder>/game-winner.png (the winner banner at the end); then the side
+// windows opened from the menus: tally-window.png (Vodu followed through the game),
+// help-window.png and about-window.png.
 //
 //     pellamy-screenshots docs
 
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
     const client::ClientState& state = chat.state();
     const client::TableModel& table = chat.table();
     test::BoardPlayer player(program);
+    program.tally().records().follow("Vodu");
+    program.tallylist().refresh();
     program.start();
     if (!QTest::qWaitFor([&] { return chat.settings().loaded(); }, 10000)) {
         std::fprintf(stderr, "the solo launch never logged in\n");
@@ -99,6 +104,17 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(600);
     if (!save(chat, folder.filePath("game-winner.png")))
+        return 1;
+
+    // The side windows as the menus open them; the tally has followed Vodu all game.
+    chat.findChild<QAction*>("ViewTally1")->trigger();
+    program.tallylist().findChild<QListWidget*>("listbox_tally")->setCurrentRow(0);
+    chat.findChild<QAction*>("Content1")->trigger();
+    chat.findChild<QAction*>("About1")->trigger();
+    QTest::qWait(300);
+    if (!save(program.tallylist(), folder.filePath("tally-window.png")) ||
+        !save(program.help(), folder.filePath("help-window.png")) ||
+        !save(program.about(), folder.filePath("about-window.png")))
         return 1;
     chat.close();
     program.finish();

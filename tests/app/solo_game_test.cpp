@@ -8,7 +8,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,82 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
     EXPECT_EQ(grid.cell(tally::column::kGames, 1), "1");
     EXPECT_EQ(grid.cell(tally::column::kHisWins, 1), iWon ? "0" : "1");
     EXPECT_EQ(grid.cell(tally::column::kMyWins, 1), iWon ? "1" : "0");
+}
+
+// The brand banner below the board opens the about window's link, and the help window's
+// "About" shows the about window.
+TEST_F(SoloGameTest, TheBrandBannerOpensTheMakersPageAndHelpLeadsToAbout) {
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.processHooks = false;
+    app::Program program(options);
+    std::vector<std::string> opened;
+    program.about().setOpener([&](const QString& url) {
+        opened.push_back(url.toStdString());
+        return false; // a page that cannot be opened is passed over in silence
+    });
+    std::vector<std::string> errors;
+    platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
+
+    auto* banner = program.chat().board()->findChild<QAbstractButton*>("Image1");
+    ASSERT_NE(banner, nullptr);
+    QTest::mouseClick(banner, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{program.about().url().url()});
+    EXPECT_TRUE(program.about().isHidden()) << "the banner opens the page, not the window";
+    EXPECT_TRUE(errors.empty());
+
+    program.chat().findChild<QAction*>("Content1")->trigger();
+    ASSERT_TRUE(program.help().isVisible());
+    QTest::mouseClick(program.help().findChild<QPushButton*>("button_about"), Qt::LeftButton);
+    EXPECT_TRUE(program.about().isVisible());
+}
+
+// The player follows Vodu from the tally window, closes it and plays: the game shows in the
+// window, unopened meanwhile, as soon as the game ends.
+TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedThere) {
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.hostTimings = host::TServerTimings{1, 5};
+    options.tileIntervalMs = 2;
+    options.processHooks = false;
+    app::Program program(options);
+    std::mt19937 dice(7);
+    program.server().setRandomSource(
+        [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });
+    client::Tchat& chat = program.chat();
+    test::BoardPlayer player(program);
+    program.start();
+    ASSERT_EQ(player.startGame(3), "");
+
+    chat.findChild<QAction*>("ViewTally1")->trigger();
+    tally::Ttallylist& window = program.tallylist();
+    ASSERT_TRUE(window.isVisible());
+    auto* seated = window.findChild<QListWidget*>("checklist");
+    auto* followed = window.findChild<QListWidget*>("listbox_tally");
+    ASSERT_EQ(seated->count(), 1);
+    ASSERT_EQ(seated->item(0)->text(), "Vodu");
+    seated->item(0)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(test::waitUntil([&] { return followed->count() == 1; }));
+    followed->setCurrentRow(0);
+    QTest::mouseClick(window.findChild<QPushButton*>("button_done"), Qt::LeftButton);
+    ASSERT_TRUE(window.isHidden());
+
+    ASSERT_EQ(player.play(), "");
+    ASSERT_TRUE(player.winnerShown());
+    const bool iWon =
+        chat.board()->findChild<QLabel*>("label_winner1")->text() == "You has Won the Game!";
+    auto shows = [&](const char* label) {
+        return window.findChild<QLabel*>(label)->text().toStdString();
+    };
+    EXPECT_EQ(shows("mylabel_1"), "1");
+    EXPECT_EQ(shows("mylabel_2"), iWon ? "1" : "0");
+    EXPECT_EQ(shows("label_hisname"), "Vodu Wins:");
+    EXPECT_EQ(shows("label_1"), "1");
+    EXPECT_EQ(shows("label_2"), iWon ? "0" : "1");
+    EXPECT_EQ(shows("label_3"), iWon ? "1" : "0");
+    EXPECT_EQ(shows("label_5"), "1");
+    EXPECT_EQ(shows("label_6"), iWon ? "0" : "1");
+    EXPECT_EQ(shows("label_7"), iWon ? "1" : "0");
 }
 
 } // namespace

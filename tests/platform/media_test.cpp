@@ -61,6 +61,7 @@ const Picture kPictures[] = {
     {":/images/button_roll.png", 97, 19},
     {":/images/button_start.png", 97, 19},
     {":/images/brand.png", 285, 28},
+    {":/images/about_banner.png", 320, 96},
     {":/images/phrase1.png", 25, 19},
     {":/images/phrase2.png", 25, 19},
     {":/images/phrase3.png", 25, 19},

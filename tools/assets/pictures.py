@@ -544,6 +544,36 @@ def brand():
     return rgba(arr, body)
 
 
+def about_banner():
+    """The about window's banner: the name in gold on a walnut board with a felt tray."""
+    w, h = 320, 96
+    body = rounded_mask(w, h, 10)
+    arr = wood(w, h, WALNUT_LIGHT, WALNUT_DARK, seed=710, ring=9.0)
+    arr = bevel(arr, body, 2.0, 0.45, 0.55)
+    tray = rounded_mask(w, h, 7, inset=9)
+    arr = composite(arr, vignette(felt(w, h, FELT, 711), 0.45, 1.6), tray)
+    arr = inner_shadow(arr, tray, 2.0, (2, 3), 0.6)
+    inlay = Image.new("L", (w * SS, h * SS), 0)
+    ImageDraw.Draw(inlay).rounded_rectangle((4 * SS, 4 * SS, (w - 4) * SS, (h - 4) * SS), radius=8 * SS, outline=255, width=SS)
+    arr = paint(arr, inlay.resize((w, h), Image.LANCZOS), BRASS, 0.85)
+    word = text_layer(w, h, "Pellamy", font(SERIF_BOLD_ITALIC, 46 * SS), (w / 2, 41))
+    gold = vertical_gradient(w, h, (255, 240, 170), (196, 132, 34), 1.0)
+    arr = paint(arr, shift_mask(word, 2, 2), (6, 20, 10), 0.8)
+    arr = composite(arr, gold, word)
+    motto = text_layer(w, h, "SHUT THE BOX  \u00b7  UP TO SIX PLAYERS", font(SANS_BOLD, 9.5 * SS), (w / 2, 74))
+    arr = paint(arr, shift_mask(motto, 1, 1), (0, 0, 0), 0.6)
+    arr = paint(arr, motto, IVORY, 0.92)
+    img = rgba(arr, body)
+    # Two dice thrown onto the felt at each side.
+    for k, (x, y, angle) in ((6, (18, 20, 14)), (1, (42, 46, -8)), (4, (w - 50, 18, -12)), (2, (w - 72, 48, 9))):
+        d = die(k, 26).rotate(angle, resample=Image.BICUBIC, expand=True)
+        shadow = Image.new("RGBA", d.size, (0, 0, 0, 0))
+        shadow.putalpha(d.getchannel("A").point(lambda v: v * 0.5).filter(ImageFilter.GaussianBlur(1.4)))
+        img.alpha_composite(shadow, (x + 2, y + 3))
+        img.alpha_composite(d, (x, y))
+    return img
+
+
 def phrase_button(n):
     w, h = 25, 19
     arr, body = brass_button(w, h, None, dark=True)
@@ -606,6 +636,7 @@ def make_all():
     out["images/button_roll.png"] = button("Roll Dice")
     out["images/button_start.png"] = button("Start Game")
     out["images/brand.png"] = brand()
+    out["images/about_banner.png"] = about_banner()
     for n in range(1, 11):
         out[f"images/phrase{n}.png"] = phrase_button(n)
     out["images/icon.png"] = icon()

@@ -1,0 +1,41 @@
+#pragma once
+// Tabout, "Pellamy - About": the banner, the link to the maker's page, the credits and
+// the version. The link and the board's brand banner open the page through the desktop;
+// a page that cannot be opened is passed over in silence.
+
+#include "windows/turl.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+
+namespace pellamy::windows {
+
+class Tabout : public QDialog {
+    Q_OBJECT
+
+public:
+    // What opens an address; Shell::open unless a test records the calls.
+    using Opener = std::function<bool(const QString& url)>;
+
+    explicit Tabout(QWidget* parent = nullptr);
+
+    const TURL& url() const { return url_; }
+    void setUrl(TURL url);
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+
+    // The link label's click, and the brand banner's: opens the joined address.
+    void URLClick();
+    // A click on the banner picture hides the window.
+    void Image1Click();
+
+private:
+    TURL url_;
+    Opener opener_;
+    QLabel* link_ = nullptr;
+};
+
+} // namespace pellamy::windows

@@ -1,0 +1,113 @@
+#include "windows/help_pages.h"
+
+namespace pellamy::windows {
+
+namespace {
+
+constexpr std::string_view kConnecting =
+    R"(<p><b>Solo games.</b> Started on its own, Pellamy sets up a table on your computer with
+Vodu, the computer player, in seat 2. Press <b>Start Game</b> on the board (or
+<i>File &rsaquo; Start Game</i>) and play: a solo game needs no network at all and
+can be played offline.</p>
+<p><b>Multi-player games</b> are normally reached through the Orbeck Lobby, which starts
+Pellamy for you with your name, the host's address and whether you host. A solo start
+offers to download the lobby.</p>
+<p><b>From the command line</b> you can do the same without the lobby:</p>
+<pre>pellamy                        a solo game against the computer
+pellamy Ann 192.168.1.20 true  host a table on port 7772 as Ann
+pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob</pre>
+<p>When you host, the other players join the address of your computer. Only the exact
+word <code>true</code> hosts; anything else joins.</p>
+<p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an
+always-on machine (<code>pellamy-host --port N</code> for another port). The first
+player to connect takes seat 1 and with it the hosting player's powers: starting a
+game, removing players and handing a seat to the computer. Ctrl+C ends it.</p>
+<p><b>If nobody can join the game you host,</b> your modem, router or firewall must
+allow incoming connections on TCP port 7772 to your computer.</p>
+<p><b>If the host disconnects</b> (usually the first player in the list), all game play
+ends: every window at the table closes.</p>
+)";
+
+constexpr std::string_view kGamePlay =
+    R"(<p>On your turn the dice are rolled for you. Cover numbers whose sum equals the sum of
+both dice: press the tiles to lower them (press a lowered tile again to lift it), then
+press <b>Roll Dice</b>. The tiles are shut and the dice are rolled again. Keep going until
+no set of open numbers adds up to the roll.</p>
+<p><b>An example.</b> You roll a 4 and a 5, which make 9. With every number open you may
+cover any one of these:</p>
+<table cellspacing="2" cellpadding="3">
+<tr><td>9</td><td>1 and 8</td><td>2 and 7</td><td>3 and 6</td></tr>
+<tr><td>4 and 5</td><td>1, 2 and 6</td><td>1, 3 and 5</td><td>2, 3 and 4</td></tr>
+</table>
+<p>After your turn you receive points equal to the numbers still exposed: if 1, 4 and 9
+are exposed, you receive 1 + 4 + 9 = 14 points. Shut every number and you score
+nothing at all.</p>
+<p>A <b>round</b> is every player taking one turn. The lowest score of the round
+receives one mark (players who tie for it each receive one). The first player to reach
+the number of marks set by the host, alone, wins the game.</p>
+<p>Choose <i>Options &rsaquo; Just Watch</i> to let the computer play your seat while you
+watch.</p>
+)";
+
+constexpr std::string_view kScoring =
+    R"(<p>You get one point for every box still exposed at the end of your turn, counted by its
+number: 1, 4 and 9 left open score 14. Fewer points are better.</p>
+<p>The lowest score of a round gains one mark; when several players tie for the lowest
+score, each of them gains a mark.</p>
+<p>The first player to reach the number of marks set by the host wins the game. The host
+chooses it, from 3 to 10, when starting the game.</p>
+<p><b>Your tally.</b> <i>View &rsaquo; View Tally</i> keeps your results across games:
+your own totals, and your record against each opponent you tick under
+<i>Players In Current Game</i>, in total and in this session.</p>
+)";
+
+constexpr std::string_view kHistory = R"(<h2>History</h2>
+<p><b>1.0.2.3</b></p>
+<ul>
+<li>The tally window: follow your opponents and see your record against each, in total and
+for this session.</li>
+<li>This help file, the about window and the manual; the brand banner below the board
+opens the manual.</li>
+<li>Pellamy is free software under the GNU General Public License.</li>
+</ul>
+<p><b>1.0.2.2</b></p>
+<ul>
+<li>The spy list: see who watches the table; the host may remove a spectator.</li>
+<li>The game options window: play to 3 to 10 marks, remembered between runs.</li>
+<li><code>pellamy-host</code>, a table without a window, and <code>pellamy-tally</code>.</li>
+</ul>
+<p><b>1.0.2.1</b></p>
+<ul>
+<li>Chat colours, text sizes and Quick Instructions (Ctrl+I).</li>
+<li>The tally file is written whole or not at all; a damaged one is kept aside.</li>
+</ul>
+<p><b>1.0.2.0</b></p>
+<ul>
+<li>Up to six players and three spectators at one table; Vodu plays every free seat 2.</li>
+</ul>
+)";
+
+constexpr std::string_view kLicense =
+    R"(<p>Pellamy is free software: you can redistribute it and/or modify it under the terms of
+the GNU General Public License as published by the Free Software Foundation, either
+version 3 of the License, or (at your option) any later version.</p>
+<p>Pellamy is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY;
+without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR
+PURPOSE. See the GNU General Public License below for more details.</p>
+)";
+
+constexpr std::array<HelpPage, 5> kPages = {{
+    {2, "Connecting", kConnecting},
+    {3, "Game Play", kGamePlay},
+    {4, "Scoring", kScoring},
+    {5, "Documentation", kHistory},
+    {6, "License", kLicense},
+}};
+
+} // namespace
+
+const std::array<HelpPage, 5>& helpPages() {
+    return kPages;
+}
+
+} // namespace pellamy::windows
