@@ -26,7 +26,7 @@ Program::Program(ProgramOptions options)
     : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
       tallyLink_(chat_.state(), tally_.records()),
       gamestart_(chat_.state(), chat_.output(), &chat_),
-      server_(options_.hostPort, options_.hostTimings), spylist_(&chat_) {
+      server_(options_.hostPort, options_.hostTimings), spylist_(&chat_), download_(&chat_) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
     installErrorSink();
@@ -88,6 +88,9 @@ void Program::wire() {
                      [this] { spylist_.setEntries(chat_.state().spylist); });
     QObject::connect(&chat_, &client::Tchat::hostingStarted, &spylist_,
                      [this] { spylist_.setRemoveEnabled(true); });
+    // A solo start offers the lobby; leaving for the lobby or its installer is "Exit".
+    chat_.setLobbyOffer([this] { download_.showOverGame(); });
+    download_.setExitCommand([this] { chat_.close(); });
     chat_.viewMenu()->addAction(QObject::tr("Spy List"), &spylist_, [this] {
         spylist_.show();
         spylist_.raise();

@@ -1,8 +1,9 @@
 #pragma once
 // The program's windows and its host, created in their fixed order and wired together:
 // the main window Tchat first, then the tally, the game options window Tgamestart, the
-// hidden host TServer and the spy list Tspylist. main() builds one and runs the event
-// loop; tests and tools build one the same way with shorter intervals and their own port.
+// hidden host TServer, the spy list Tspylist and the lobby download window Tdownload. main() builds
+// one and runs the event loop; tests and tools build one the same way with shorter intervals and
+// their own port.
 //
 //     Program::prepareApplication();     // once, after the QApplication exists
 //     Program program(options);          // windows created, tally loaded, all hidden
@@ -16,6 +17,7 @@
 #include "platform/error_report.h"
 #include "platform/sound_player.h"
 #include "tally/tally_book.h"
+#include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/spylist_form.h"
 
@@ -65,6 +67,7 @@ public:
     client::Tchat& chat() { return chat_; }
     windows::Tgamestart& gamestart() { return gamestart_; }
     windows::Tspylist& spylist() { return spylist_; }
+    windows::Tdownload& download() { return download_; }
     host::TServer& server() { return server_; }
     tally::TallyBook& tally() { return tally_; }
 
@@ -81,6 +84,7 @@ private:
     windows::Tgamestart gamestart_;
     host::TServer server_;
     windows::Tspylist spylist_;
+    windows::Tdownload download_;
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;
