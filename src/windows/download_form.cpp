@@ -144,6 +144,9 @@ Tdownload::Tdownload(QWidget* parent)
     connect(getbutton_, &QPushButton::clicked, this,
             [this] { platform::guarded([this] { getbuttonClick(); }); });
     connect(abortbutton_, &QPushButton::clicked, this, &Tdownload::abortbuttonClick);
+    connect(http_, &platform::HttpClient::OnHeaderData, this, &Tdownload::HttpCli1HeaderData);
+    connect(http_, &platform::HttpClient::OnDocBegin, this, &Tdownload::HttpCli1DocBegin);
+    connect(http_, &platform::HttpClient::OnDocData, this, &Tdownload::HttpCli1DocData);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(getbutton_, 1);
@@ -248,7 +251,8 @@ void Tdownload::getbuttonClick() {
     const QString target = QDir(downloadFolder()).filePath(name);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
-        message(QMessageBox::Critical, file.errorString());
+        message(QMessageBox::Critical,
+                QDir::toNativeSeparators(target) + "\n\n" + file.errorString());
         return;
     }
     http_->settings().url = *url;
@@ -264,14 +268,6 @@ void Tdownload::getbuttonClick() {
     getbutton_->setEnabled(false);
     abortbutton_->setEnabled(true);
     infolabel_->setText(kLoading);
-    auto onHeader = connect(http_, &platform::HttpClient::OnHeaderData, this,
-                            [this] { infolabel_->setText(infolabel_->text() + "."); });
-    auto onBegin = connect(http_, &platform::HttpClient::OnDocBegin, this, [this, name] {
-        infolabel3_->setText(QString::fromStdString(downloadingText(name.toStdString())));
-    });
-    auto onData = connect(http_, &platform::HttpClient::OnDocData, this, [this] {
-        infolabel_->setText(QString::fromStdString(bytesText(http_->RcvdCount())));
-    });
     try {
         http_->Get();
         infolabel_->setText(QString::fromStdString(receivedText(file.size())));
@@ -280,9 +276,6 @@ void Tdownload::getbuttonClick() {
         infolabel_->setText(kDownloadFailed);
         state_ = DownloadState::Stopped;
     }
-    disconnect(onHeader);
-    disconnect(onBegin);
-    disconnect(onData);
     getbutton_->setEnabled(true);
     abortbutton_->setEnabled(false);
     http_->setRcvdStream(nullptr);
@@ -304,6 +297,20 @@ void Tdownload::getbuttonClick() {
     }
     if (exit_)
         exit_();
+}
+
+// Every header line grows "Loading" by a dot.
+void Tdownload::HttpCli1HeaderData() {
+    infolabel_->setText(infolabel_->text() + ".");
+}
+
+void Tdownload::HttpCli1DocBegin() {
+    infolabel3_->setText(
+        QString::fromStdString(downloadingText(infolabel2_->text().toStdString())));
+}
+
+void Tdownload::HttpCli1DocData() {
+    infolabel_->setText(QString::fromStdString(bytesText(http_->RcvdCount())));
 }
 
 void Tdownload::abortbuttonClick() {

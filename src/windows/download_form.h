@@ -40,6 +40,9 @@ public:
     void abortbuttonClick();
     void Button1Click();
     void Button2Click();
+    void HttpCli1HeaderData();
+    void HttpCli1DocBegin();
+    void HttpCli1DocData();
 
     platform::HttpClient& HttpCli1() { return *http_; }
     DownloadState state() const { return state_; }

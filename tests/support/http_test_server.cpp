@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -177,9 +178,15 @@ void HttpTestServer::answer(int fd) {
     case Mode::Held: {
         if (!sendAll(fd, okHeader(body.size()) + body.substr(0, before)))
             break;
+        // Held until released, or until the client goes away.
         std::unique_lock lock(mutex_);
-        released_.wait(lock, [this] { return releasedFlag_ || stopping_; });
-        const bool go = !stopping_;
+        bool gone = false;
+        while (!releasedFlag_ && !stopping_ && !gone) {
+            released_.wait_for(lock, std::chrono::milliseconds(20));
+            pollfd peer{fd, POLLRDHUP, 0};
+            gone = ::poll(&peer, 1, 0) > 0;
+        }
+        const bool go = releasedFlag_ && !stopping_ && !gone;
         lock.unlock();
         if (go)
             sendAll(fd, body.substr(before));

@@ -33,7 +33,8 @@ public:
     // Without the length announced, the body ends where the connection does.
     void serveBody(std::string body, bool announceLength = true);
     void serveNotFound();
-    // Sends the header and the first `before` bytes, then waits for release().
+    // Sends the header and the first `before` bytes, then waits for release() (or for
+    // the client to hang up).
     void serveHeld(std::string body, std::size_t before);
     // Announces the whole body, sends `before` bytes of it and closes the connection.
     void serveCut(std::string body, std::size_t before);
