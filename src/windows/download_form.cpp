@@ -55,7 +55,7 @@ QFrame* panel(QWidget* parent) {
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
     QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QColor(0x1e, 0x10, 0x06, 150));
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x10, 0x06, 185));
     frame->setPalette(palette);
     return frame;
 }
@@ -88,7 +88,7 @@ QPixmap lobbyAdvert(int width, int height) {
 
     // A strip of the board's tiles with two dice rolled beside it.
     const QImage tiles = client::pictures::tilesBoard();
-    const QRect strip(18, 66, width - 120, height - 78);
+    const QRect strip(14, 64, width - 110, height - 74);
     p.drawImage(strip, tiles);
     for (int t = 1; t <= 5; ++t) {
         const QImage frames = client::pictures::tileStrip(t);
@@ -97,9 +97,22 @@ QPixmap lobbyAdvert(int width, int height) {
                           strip.height() - 12);
         p.drawImage(cover, frames, QRect(0, 0, w, frames.height()));
     }
-    p.drawImage(QPoint(width - 92, 74), client::pictures::die(5));
-    p.drawImage(QPoint(width - 54, 88), client::pictures::die(3));
+    p.drawImage(QPoint(width - 84, 70), client::pictures::die(5));
+    p.drawImage(QPoint(width - 48, 88), client::pictures::die(3));
     return picture;
+}
+
+// The board's plain planks, without its panels, behind the whole window.
+void dressInPlanks(QWidget* window) {
+    dressLikeTheBoard(window);
+    const QImage board = client::pictures::board();
+    // Two planks high (they are 80 pixels each), so the picture tiles without a seam.
+    const QRect planks(8, 305, board.width() - 16, 160);
+    if (!board.rect().contains(planks))
+        return;
+    QPalette palette = window->palette();
+    palette.setBrush(QPalette::Window, QPixmap::fromImage(board.copy(planks)));
+    window->setPalette(palette);
 }
 
 } // namespace
@@ -109,7 +122,7 @@ Tdownload::Tdownload(QWidget* parent)
       http_(new platform::HttpClient(this)) {
     setObjectName("Tdownload");
     setWindowTitle(kDownloadCaption);
-    dressLikeTheBoard(this);
+    dressInPlanks(this);
     http_->setObjectName("HttpCli1");
 
     // The way on through the lobby.
@@ -130,7 +143,8 @@ Tdownload::Tdownload(QWidget* parent)
                               " border: 2px solid #f4e4c4; border-radius: 4px;");
         closed->adjustSize();
         closed->resize(closed->width() + 20, closed->height() + 6);
-        closed->move(kWidth - 44 - closed->width() - 22, 62);
+        // Hung over the middle of the tables.
+        closed->move((kWidth - 110 - closed->width()) / 2 + 14, 78);
     }
     Label1_ = textLabel(kDownloadOffer, "Label1", lobby, 13, true);
     getbutton_ = new QPushButton(kGetCaption, lobby);
