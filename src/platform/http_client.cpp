@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -110,6 +111,9 @@ void HttpClient::configure() {
     // A status of 400 or above ends the request before its body is stored.
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+    // Every request has a connection of its own, closed with it, so no socket stays
+    // watched between requests.
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
@@ -172,6 +176,15 @@ void HttpClient::Get() {
     curl_easy_cleanup(easyOf(easy_));
     easy_ = nullptr;
     timer_->stop();
+    // Idle means idle: nothing stays watched once the request is over.
+    for (auto it = watches_.begin(); it != watches_.end(); it = watches_.erase(it)) {
+        for (QSocketNotifier* n : {it->read, it->write}) {
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        }
+    }
     if (!failReason_.empty() || failStatus_ != 0)
         throw HttpError(failStatus_, failReason_);
 }
@@ -205,9 +218,11 @@ void HttpClient::finish(int curlCode) {
         failReason_ = reason_.isEmpty() ? "HTTP error" : reason_.toStdString();
     } else if (code != CURLE_OK) {
         failReason_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
-    } else if (statusCode_ >= 400) {
+    } else if (statusCode_ < 200 || statusCode_ >= 300) {
+        // Only a 2xx answer carries the document; a redirect that could not be followed
+        // is no success either.
         failStatus_ = statusCode_;
-        failReason_ = reason_.toStdString();
+        failReason_ = reason_.isEmpty() ? "No document" : reason_.toStdString();
     }
     if (failReason_.empty() && failStatus_ != 0)
         failReason_ = "HTTP error";
@@ -229,7 +244,7 @@ int HttpClient::timerCallback(void*, long timeoutMs, void* self) {
     if (timeoutMs < 0)
         client->timer_->stop();
     else
-        client->timer_->start(static_cast<int>(timeoutMs));
+        client->timer_->start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
     return 0;
 }
 
@@ -298,8 +313,11 @@ std::size_t HttpClient::headerCallback(char* data, std::size_t size, std::size_t
         const QList<QByteArray> parts = line.split(' ');
         client->statusCode_ = parts.size() > 1 ? parts[1].toInt() : 0;
         const qsizetype reasonAt = line.indexOf(' ', line.indexOf(' ') + 1);
-        client->reason_ =
-            reasonAt > 0 ? QString::fromLatin1(line.mid(reasonAt + 1)).trimmed() : QString();
+        // The server's words end up in messages: printable text only, and not much of it.
+        QString reason =
+            reasonAt > 0 ? QString::fromLatin1(line.mid(reasonAt + 1, 200)) : QString();
+        reason.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+        client->reason_ = reason.trimmed();
     }
     emit client->OnHeaderData(line);
     return client->stopped_ ? 0 : size * count;

@@ -140,6 +140,12 @@ TEST(HttpClient, EveryFailureEndsInOneErrorAndTheClientServesTheNextRequest) {
     const std::vector<Case> cases = {
         {"404", [&] { server.serveNotFound(); }, server.url("/lobby/orbsetup.exe"), 0, 404,
          "Not Found"},
+        {"500 with control bytes in its reason",
+         [&] { server.serveRaw("HTTP/1.0 500 Bad\x01\x1b[2J Thing\r\n\r\n"); }, server.url("/x"), 0,
+         500, "Bad[2J Thing"},
+        {"a redirect that leads nowhere is no document",
+         [&] { server.serveRaw("HTTP/1.0 302 Found\r\nContent-Length: 4\r\n\r\nmoved"); },
+         server.url("/x"), 0, 302, "Found"},
         {"cut mid-body", [&] { server.serveCut(body, 20000); }, server.url("/x"), 0, 0, ""},
         {"refused", [] {}, "http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0, 0, ""},
         {"reserved name", [] {}, "http://lobby.orbeck.invalid/lobby/orbsetup.exe", 0, 0,
@@ -167,7 +173,7 @@ TEST(HttpClient, EveryFailureEndsInOneErrorAndTheClientServesTheNextRequest) {
         if (c.limit > 0) {
             EXPECT_LE(run.buffer.size(), c.limit);
         }
-        if (c.status >= 400) {
+        if (c.status >= 300) {
             EXPECT_EQ(run.buffer.size(), 0) << "an error page is not the document";
         }
     }

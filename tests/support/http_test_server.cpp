@@ -89,6 +89,12 @@ void HttpTestServer::serveNotFound() {
     mode_ = Mode::NotFound;
 }
 
+void HttpTestServer::serveRaw(std::string response) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::Raw;
+    body_ = std::move(response);
+}
+
 void HttpTestServer::serveHeld(std::string body, std::size_t before) {
     std::lock_guard lock(mutex_);
     mode_ = Mode::Held;
@@ -174,6 +180,9 @@ void HttpTestServer::answer(int fd) {
     case Mode::NotFound:
         sendAll(fd, "HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n"
                     "Content-Length: 9\r\n\r\nNot Found");
+        break;
+    case Mode::Raw:
+        sendAll(fd, body);
         break;
     case Mode::Held: {
         if (!sendAll(fd, okHeader(body.size()) + body.substr(0, before)))

@@ -33,6 +33,8 @@ public:
     // Without the length announced, the body ends where the connection does.
     void serveBody(std::string body, bool announceLength = true);
     void serveNotFound();
+    // Sends exactly these bytes and closes.
+    void serveRaw(std::string response);
     // Sends the header and the first `before` bytes, then waits for release() (or for
     // the client to hang up).
     void serveHeld(std::string body, std::size_t before);
@@ -45,7 +47,7 @@ public:
     std::vector<std::string> requests() const;
 
 private:
-    enum class Mode { Body, NotFound, Held, Cut, Generated };
+    enum class Mode { Body, NotFound, Raw, Held, Cut, Generated };
     void run();
     void answer(int fd);
 
