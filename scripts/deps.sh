@@ -11,6 +11,8 @@ packages=(
     libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+    # the end-to-end tests read window titles, places and stacking from the X server
+    x11-utils
     # metric-compatible fonts for the families the windows name
     fonts-liberation
 )
