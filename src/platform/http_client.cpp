@@ -24,6 +24,9 @@ CURL* easyOf(void* p) {
     return static_cast<CURL*>(p);
 }
 
+// All the header lines of one request, redirects included.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -133,11 +136,12 @@ void HttpClient::Get() {
     stopped_ = false;
     docBegun_ = false;
     rcvdCount_ = 0;
+    headerBytes_ = 0;
     statusCode_ = 0;
     reason_.clear();
     failStatus_ = 0;
     failReason_.clear();
-    storeError_.clear();
+    localFailure_.clear();
     errorBuffer_[0] = '\0';
 
     struct Idle {
@@ -211,8 +215,8 @@ void HttpClient::finish(int curlCode) {
     if (stopped_) {
         failStatus_ = 0;
         failReason_ = "Request stopped";
-    } else if (!storeError_.empty()) {
-        failReason_ = storeError_;
+    } else if (!localFailure_.empty()) {
+        failReason_ = localFailure_;
     } else if (code == CURLE_HTTP_RETURNED_ERROR) {
         failStatus_ = statusCode_;
         failReason_ = reason_.isEmpty() ? "HTTP error" : reason_.toStdString();
@@ -303,6 +307,12 @@ std::size_t HttpClient::headerCallback(char* data, std::size_t size, std::size_t
     auto* client = static_cast<HttpClient*>(self);
     if (client->stopped_)
         return 0;
+    // Every header line is an event the caller acts on; a server may not send without end.
+    client->headerBytes_ += size * count;
+    if (client->headerBytes_ > kMaxHeaderBytes) {
+        client->localFailure_ = "The response header is too large";
+        return 0;
+    }
     QByteArray line(data, static_cast<qsizetype>(size * count));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -335,7 +345,7 @@ std::size_t HttpClient::writeCallback(char* data, std::size_t size, std::size_t 
         return bytes;
     const std::int64_t limit = client->settings_.maxBodySize;
     if (limit > 0 && client->rcvdCount_ + static_cast<std::int64_t>(bytes) > limit) {
-        client->storeError_ = "The document is larger than " + std::to_string(limit) + " bytes";
+        client->localFailure_ = "The document is larger than " + std::to_string(limit) + " bytes";
         return 0;
     }
     if (!client->docBegun_) {
@@ -347,9 +357,9 @@ std::size_t HttpClient::writeCallback(char* data, std::size_t size, std::size_t 
     if (client->stream_) {
         if (client->stream_->write(data, static_cast<qint64>(bytes)) !=
             static_cast<qint64>(bytes)) {
-            client->storeError_ = client->stream_->errorString().toStdString();
-            if (client->storeError_.empty())
-                client->storeError_ = "The document could not be stored";
+            client->localFailure_ = client->stream_->errorString().toStdString();
+            if (client->localFailure_.empty())
+                client->localFailure_ = "The document could not be stored";
             return 0;
         }
     }

@@ -128,12 +128,14 @@ private:
     bool stopped_ = false;
     bool docBegun_ = false;
     std::int64_t rcvdCount_ = 0;
+    std::size_t headerBytes_ = 0;
     int statusCode_ = 0;
     QString reason_;
     // How the request ended: an empty message is success.
     int failStatus_ = 0;
     std::string failReason_;
-    std::string storeError_;
+    // A failure found here rather than by curl: a header or body too large, a full disk.
+    std::string localFailure_;
     char errorBuffer_[256] = {};
 };
 

@@ -146,6 +146,14 @@ TEST(HttpClient, EveryFailureEndsInOneErrorAndTheClientServesTheNextRequest) {
         {"a redirect that leads nowhere is no document",
          [&] { server.serveRaw("HTTP/1.0 302 Found\r\nContent-Length: 4\r\n\r\nmoved"); },
          server.url("/x"), 0, 302, "Found"},
+        {"a header without end",
+         [&] {
+             std::string header = "HTTP/1.0 200 OK\r\n";
+             while (header.size() < 200000)
+                 header += "X-Filler: " + std::string(50, 'x') + "\r\n";
+             server.serveRaw(header + "\r\nbody");
+         },
+         server.url("/x"), 0, 0, "The response header is too large"},
         {"cut mid-body", [&] { server.serveCut(body, 20000); }, server.url("/x"), 0, 0, ""},
         {"refused", [] {}, "http://127.0.0.1:" + std::to_string(closedPort) + "/x", 0, 0, ""},
         {"reserved name", [] {}, "http://lobby.orbeck.invalid/lobby/orbsetup.exe", 0, 0,
