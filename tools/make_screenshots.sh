@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures of a game, docs/download-window.png (at the solo start),
 # docs/game-in-progress.png and docs/game-winner.png: builds the screenshot player in
-# build/ and lets it play a solo
-# game (about a minute, at the computer player's own pace) on the offscreen platform.
+# build/ and lets it play a solo game (about a minute, at the computer player's own pace)
+# on the offscreen platform.
 #   bash tools/make_screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
