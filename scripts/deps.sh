@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     # end-to-end tests type on the private X server and find windows by title
     libx11-dev libxtst-dev
+    # the end-to-end tests read window titles, places and stacking from the X server
+    x11-utils
     # metric-compatible fonts for the families the windows name
     fonts-liberation
 )

@@ -50,8 +50,8 @@ Program::Program(ProgramOptions options)
     : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
       tallyLink_(chat_.state(), tally_.records()), tallylist_(tally_.records(), &chat_),
       about_(&chat_), gamestart_(chat_.state(), chat_.output(), &chat_), help_(&chat_),
-      phrases_(&chat_),
-      server_(options_.hostPort, options_.hostTimings), spylist_(&chat_) {
+      phrases_(&chat_), server_(options_.hostPort, options_.hostTimings), spylist_(&chat_),
+      download_(&chat_) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
     installErrorSink();
@@ -117,6 +117,9 @@ void Program::wire() {
     chat_.viewMenu()
         ->addAction(QObject::tr("View Tally"), &tallylist_, [this] { viewTally(); })
         ->setObjectName("ViewTally1");
+    // A solo start offers the lobby; leaving for the lobby or its installer is "Exit".
+    chat_.setLobbyOffer([this] { download_.showOverGame(); });
+    download_.setExitCommand([this] { chat_.close(); });
     chat_.viewMenu()->addAction(QObject::tr("Spy List"), &spylist_, [this] {
         spylist_.show();
         spylist_.raise();

@@ -1,9 +1,10 @@
 #pragma once
 // The program's windows and its host, created in their fixed order and wired together:
 // the main window Tchat first, then the tally window Ttallylist, the about window Tabout,
-// the game options window Tgamestart, the help window Thelp, the hidden host TServer and
-// the spy list Tspylist. main() builds one and runs the event
-// loop; tests and tools build one the same way with shorter intervals and their own port.
+// the game options window Tgamestart, the help window Thelp, the phrase editor Tphrases,
+// the hidden host TServer, the spy list Tspylist and the lobby download window Tdownload.
+// main() builds one and runs the event loop; tests and tools build one the same way with
+// shorter intervals and their own port.
 //
 //     Program::prepareApplication();     // once, after the QApplication exists
 //     Program program(options);          // windows created, tally loaded, all hidden
@@ -20,6 +21,7 @@
 #include "tally/tally_book.h"
 #include "tally/tallylist_form.h"
 #include "windows/about_form.h"
+#include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/help_form.h"
 #include "windows/spylist_form.h"
@@ -76,6 +78,7 @@ public:
     windows::Thelp& help() { return help_; }
     windows::Tspylist& spylist() { return spylist_; }
     chat::Tphrases& phrases() { return phrases_; }
+    windows::Tdownload& download() { return download_; }
     host::TServer& server() { return server_; }
     tally::TallyBook& tally() { return tally_; }
 
@@ -98,6 +101,7 @@ private:
     chat::Tphrases phrases_;
     host::TServer server_;
     windows::Tspylist spylist_;
+    windows::Tdownload download_;
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;

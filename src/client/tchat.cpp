@@ -349,6 +349,8 @@ void Tchat::processparams() {
     LaunchPlan plan = client::processparams(arguments_);
     if (plan.mode == LaunchPlan::Mode::Solo) {
         addlinetochat(kSoloLine, kBlue);
+        if (lobbyOffer_)
+            lobbyOffer_();
         hostAddress_ = plan.address;
         state_.myname = plan.myname;
         hostpress();

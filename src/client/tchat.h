@@ -85,6 +85,9 @@ public:
         soundPlayer_ = std::move(play);
     }
 
+    // What a solo start shows over the game: the offer to download the lobby.
+    void setLobbyOffer(std::function<void()> show) { lobbyOffer_ = std::move(show); }
+
     // The host's port; the program always uses 7772, tests an ephemeral one.
     void setHostPort(std::string port);
 
@@ -199,6 +202,7 @@ private:
     std::string hostAddress_;
     Bounds remembered_{};
     std::function<void()> hostStarter_;
+    std::function<void()> lobbyOffer_;
     std::function<void(const std::string&)> soundPlayer_;
     std::function<int()> marksGet_;
     std::function<void(int)> marksSet_;

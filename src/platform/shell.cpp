@@ -1,6 +1,7 @@
 #include "platform/shell.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -23,6 +24,24 @@ bool open(const QString& target, const QString& params) {
     if (!url.isValid())
         return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool openDownloaded(const QString& path, const QString& params) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    file.close();
+    const bool native = head.startsWith("\x7f"
+                                        "ELF") ||
+                        head.startsWith("#!");
+    // The desktop's handler gets no parameters; it decides how such a file is opened.
+    if (!native)
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    if (!file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser))
+        return false;
+    return QProcess::startDetached(QFileInfo(path).absoluteFilePath(),
+                                   QProcess::splitCommand(params));
 }
 
 } // namespace pellamy::platform::Shell

@@ -1,18 +1,21 @@
 // Plays a solo game at the program's own pace and saves two pictures of the main window:
 // <folder>/game-in-progress.png (the computer's turn, some tiles shut, scores and marks on
-// the board) and <folder>/game-winner.png (the winner banner at the end); then the side
-// windows opened from the menus: tally-window.png (Vodu followed through the game),
-// help-window.png and about-window.png.
+// the board) and <folder>/game-winner.png (the winner banner at the end); before the game,
+// <folder>/download-window.png shows the lobby download window over the solo game; then
+// the side windows opened from the menus: tally-window.png (Vodu followed through the
+// game), help-window.png and about-window.png.
 //
 //     pellamy-screenshots docs
 
 #include "app/program.h"
 #include "board_player.h"
+#include "support/event_wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,34 @@ namespace {
 
 bool save(QWidget& window, const QString& path) {
     if (!window.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The offscreen platform draws no desktop: the picture is the main window with the
+// download window laid over its middle, as a start without arguments shows them.
+bool saveDownloadOverGame(app::Program& program, const QString& path) {
+    client::Tchat& chat = program.chat();
+    windows::Tdownload& download = program.download();
+    if (!test::waitUntil([&] { return chat.state().loggedin && download.isVisible(); }, 10000)) {
+        std::fprintf(stderr, "the solo launch did not show the download window\n");
+        return false;
+    }
+    QTest::qWait(300);
+    QImage picture = chat.grab().toImage();
+    const QImage over = download.grab().toImage();
+    QPainter painter(&picture);
+    const QPoint at((picture.width() - over.width()) / 2, (picture.height() - over.height()) / 2);
+    for (int shadow = 6; shadow > 0; --shadow)
+        painter.fillRect(QRect(at + QPoint(shadow, shadow), over.size()), QColor(0, 0, 0, 18));
+    painter.drawImage(at, over);
+    painter.setPen(QColor(0x20, 0x10, 0x04));
+    painter.drawRect(QRect(at, over.size()).adjusted(-1, -1, 0, 0));
+    painter.end();
+    if (!picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -63,6 +94,9 @@ int main(int argc, char** argv) {
     program.tally().records().follow("Vodu");
     program.tallylist().refresh();
     program.start();
+    if (!saveDownloadOverGame(program, folder.filePath("download-window.png")))
+        return 1;
+    program.download().Button1Click();
     if (!QTest::qWaitFor([&] { return chat.settings().loaded(); }, 10000)) {
         std::fprintf(stderr, "the solo launch never logged in\n");
         return 1;

@@ -1,0 +1,376 @@
+#include "platform/http_client.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace pellamy::platform {
+
+namespace {
+
+CURLM* multiOf(void* p) {
+    return static_cast<CURLM*>(p);
+}
+CURL* easyOf(void* p) {
+    return static_cast<CURL*>(p);
+}
+
+// All the header lines of one request, redirects included.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Names under ".invalid" never resolve; they are answered here, without asking a name
+// server on the network.
+bool reservedInvalidHost(const std::string& url) {
+    CURLU* parsed = curl_url();
+    bool invalid = false;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* host = nullptr;
+        if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+            std::string name(host);
+            while (!name.empty() && name.back() == '.')
+                name.pop_back();
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            invalid = name == "invalid" ||
+                      (name.size() > 8 && name.compare(name.size() - 8, 8, ".invalid") == 0);
+        }
+        curl_free(host);
+    }
+    curl_url_cleanup(parsed);
+    return invalid;
+}
+
+} // namespace
+
+HttpError::HttpError(int status, std::string reason)
+    : std::runtime_error(status > 0 ? std::to_string(status) + " " + reason : reason),
+      status_(status), reason_(std::move(reason)) {}
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {
+    globalInit();
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, &HttpClient::socketCallback);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, &HttpClient::timerCallback);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, this);
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+HttpClient::~HttpClient() {
+    if (easy_) {
+        curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
+        curl_easy_cleanup(easyOf(easy_));
+    }
+    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+    for (const Watch& w : std::as_const(watches_)) {
+        delete w.read;
+        delete w.write;
+    }
+    curl_multi_cleanup(multiOf(multi_));
+}
+
+void HttpClient::configure() {
+    CURL* e = easyOf(easy_);
+    curl_easy_setopt(e, CURLOPT_URL, settings_.url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
+                     settings_.requestVersion == "1.0" ? CURL_HTTP_VERSION_1_0
+                                                       : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, settings_.agent.c_str());
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Accept: " + settings_.accept).c_str());
+    if (settings_.noCache)
+        headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+    headers_ = headers;
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    // An empty proxy also overrides http_proxy and friends from the environment.
+    curl_easy_setopt(e, CURLOPT_PROXY, settings_.proxy.c_str());
+    if (!settings_.localAddress.empty() && settings_.localAddress != "0.0.0.0")
+        curl_easy_setopt(e, CURLOPT_INTERFACE, ("host!" + settings_.localAddress).c_str());
+    if (settings_.maxBodySize > 0)
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(settings_.maxBodySize));
+    // Only plain HTTP, here and after a redirect.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    // A status of 400 or above ends the request before its body is stored.
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+    // Every request has a connection of its own, closed with it, so no socket stays
+    // watched between requests.
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpClient::progressCallback);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+}
+
+void HttpClient::Get() {
+    if (busy_)
+        throw HttpError(0, "A request is already running");
+    busy_ = true;
+    done_ = false;
+    stopped_ = false;
+    docBegun_ = false;
+    rcvdCount_ = 0;
+    headerBytes_ = 0;
+    statusCode_ = 0;
+    reason_.clear();
+    failStatus_ = 0;
+    failReason_.clear();
+    localFailure_.clear();
+    errorBuffer_[0] = '\0';
+
+    struct Idle {
+        HttpClient* self;
+        ~Idle() { self->busy_ = false; }
+    } idle{this};
+
+    if (reservedInvalidHost(settings_.url))
+        throw HttpError(0, "Could not resolve host");
+
+    easy_ = curl_easy_init();
+    configure();
+
+    // The program going away while the request waits stops the request.
+    QMetaObject::Connection quitting;
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        quitting = connect(gui, &QGuiApplication::lastWindowClosed, this, &HttpClient::Abort);
+    QMetaObject::Connection aboutToQuit = connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpClient::Abort);
+
+    curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
+    QEventLoop loop;
+    loop_ = &loop;
+    if (!done_)
+        loop.exec();
+    loop_ = nullptr;
+    disconnect(quitting);
+    disconnect(aboutToQuit);
+    // A loop left for another reason (the application quitting) stops the request.
+    if (!done_) {
+        stopped_ = true;
+        finish(CURLE_ABORTED_BY_CALLBACK);
+    }
+    // Out of every curl callback now, the transfer can go.
+    curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
+    curl_easy_cleanup(easyOf(easy_));
+    easy_ = nullptr;
+    timer_->stop();
+    // Idle means idle: nothing stays watched once the request is over.
+    for (auto it = watches_.begin(); it != watches_.end(); it = watches_.erase(it)) {
+        for (QSocketNotifier* n : {it->read, it->write}) {
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        }
+    }
+    if (!failReason_.empty() || failStatus_ != 0)
+        throw HttpError(failStatus_, failReason_);
+}
+
+void HttpClient::Abort() {
+    if (!busy_ || done_)
+        return;
+    stopped_ = true;
+    // Called from inside one of curl's callbacks (a handler of OnDocData, say), the
+    // transfer ends with that callback's answer; the handle itself goes when Get()
+    // returns, outside every callback.
+    finish(CURLE_ABORTED_BY_CALLBACK);
+}
+
+void HttpClient::finish(int curlCode) {
+    if (done_)
+        return;
+    done_ = true;
+    long status = 0;
+    curl_easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
+    if (status > 0)
+        statusCode_ = static_cast<int>(status);
+    const auto code = static_cast<CURLcode>(curlCode);
+    if (stopped_) {
+        failStatus_ = 0;
+        failReason_ = "Request stopped";
+    } else if (!localFailure_.empty()) {
+        failReason_ = localFailure_;
+    } else if (code == CURLE_HTTP_RETURNED_ERROR) {
+        failStatus_ = statusCode_;
+        failReason_ = reason_.isEmpty() ? "HTTP error" : reason_.toStdString();
+    } else if (code != CURLE_OK) {
+        failReason_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+    } else if (statusCode_ < 200 || statusCode_ >= 300) {
+        // Only a 2xx answer carries the document; a redirect that could not be followed
+        // is no success either.
+        failStatus_ = statusCode_;
+        failReason_ = reason_.isEmpty() ? "No document" : reason_.toStdString();
+    }
+    if (failReason_.empty() && failStatus_ != 0)
+        failReason_ = "HTTP error";
+    if (loop_)
+        loop_->quit();
+}
+
+int HttpClient::socketCallback(void*, int fd, int what, void* self, void*) {
+    auto* client = static_cast<HttpClient*>(self);
+    if (what == CURL_POLL_REMOVE)
+        client->forget(fd);
+    else
+        client->watch(fd, what);
+    return 0;
+}
+
+int HttpClient::timerCallback(void*, long timeoutMs, void* self) {
+    auto* client = static_cast<HttpClient*>(self);
+    if (timeoutMs < 0)
+        client->timer_->stop();
+    else
+        client->timer_->start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+    return 0;
+}
+
+void HttpClient::watch(int fd, int what) {
+    Watch& w = watches_[fd];
+    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+    if (wantRead && !w.read) {
+        w.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(w.read, &QSocketNotifier::activated, this,
+                [this, fd] { act(fd, CURL_CSELECT_IN); });
+    }
+    if (wantWrite && !w.write) {
+        w.write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connect(w.write, &QSocketNotifier::activated, this,
+                [this, fd] { act(fd, CURL_CSELECT_OUT); });
+    }
+    if (w.read)
+        w.read->setEnabled(wantRead);
+    if (w.write)
+        w.write->setEnabled(wantWrite);
+}
+
+void HttpClient::forget(int fd) {
+    auto it = watches_.find(fd);
+    if (it == watches_.end())
+        return;
+    // The notifier may be the one whose signal is running: disable now, delete later.
+    for (QSocketNotifier* n : {it->read, it->write}) {
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    }
+    watches_.erase(it);
+}
+
+void HttpClient::act(int fd, int events) {
+    if (!easy_)
+        return;
+    int running = 0;
+    curl_multi_socket_action(multiOf(multi_), fd, events, &running);
+    collectDone();
+}
+
+void HttpClient::collectDone() {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multiOf(multi_), &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_)
+            finish(msg->data.result);
+    }
+}
+
+std::size_t HttpClient::headerCallback(char* data, std::size_t size, std::size_t count,
+                                       void* self) {
+    auto* client = static_cast<HttpClient*>(self);
+    if (client->stopped_)
+        return 0;
+    // Every header line is an event the caller acts on; a server may not send without end.
+    client->headerBytes_ += size * count;
+    if (client->headerBytes_ > kMaxHeaderBytes) {
+        client->localFailure_ = "The response header is too large";
+        return 0;
+    }
+    QByteArray line(data, static_cast<qsizetype>(size * count));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return size * count;
+    if (line.startsWith("HTTP/")) {
+        // "HTTP/1.0 404 Not Found": a new response begins (after a redirect, too).
+        const QList<QByteArray> parts = line.split(' ');
+        client->statusCode_ = parts.size() > 1 ? parts[1].toInt() : 0;
+        const qsizetype reasonAt = line.indexOf(' ', line.indexOf(' ') + 1);
+        // The server's words end up in messages: printable text only, and not much of it.
+        QString reason =
+            reasonAt > 0 ? QString::fromLatin1(line.mid(reasonAt + 1, 200)) : QString();
+        reason.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+        client->reason_ = reason.trimmed();
+    }
+    emit client->OnHeaderData(line);
+    return client->stopped_ ? 0 : size * count;
+}
+
+std::size_t HttpClient::writeCallback(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* client = static_cast<HttpClient*>(self);
+    const std::size_t bytes = size * count;
+    if (client->stopped_)
+        return 0;
+    // The body of a redirect that is being followed is not the document.
+    long status = 0;
+    curl_easy_getinfo(easyOf(client->easy_), CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status < 400)
+        return bytes;
+    const std::int64_t limit = client->settings_.maxBodySize;
+    if (limit > 0 && client->rcvdCount_ + static_cast<std::int64_t>(bytes) > limit) {
+        client->localFailure_ = "The document is larger than " + std::to_string(limit) + " bytes";
+        return 0;
+    }
+    if (!client->docBegun_) {
+        client->docBegun_ = true;
+        emit client->OnDocBegin();
+        if (client->stopped_)
+            return 0;
+    }
+    if (client->stream_) {
+        if (client->stream_->write(data, static_cast<qint64>(bytes)) !=
+            static_cast<qint64>(bytes)) {
+            client->localFailure_ = client->stream_->errorString().toStdString();
+            if (client->localFailure_.empty())
+                client->localFailure_ = "The document could not be stored";
+            return 0;
+        }
+    }
+    client->rcvdCount_ += static_cast<std::int64_t>(bytes);
+    emit client->OnDocData(QByteArray::fromRawData(data, static_cast<qsizetype>(bytes)));
+    return client->stopped_ ? 0 : bytes;
+}
+
+int HttpClient::progressCallback(void* self, std::int64_t, std::int64_t, std::int64_t,
+                                 std::int64_t) {
+    return static_cast<HttpClient*>(self)->stopped_ ? 1 : 0;
+}
+
+} // namespace pellamy::platform
