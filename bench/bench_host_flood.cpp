@@ -10,9 +10,8 @@
 // and discard what the host relays to them, so neither their work nor their memory is
 // counted as the host's.
 
-#include "host/tserver.h"
+#include "host_bench_table.h"
 #include "net/tsock.h"
-#include "support/loopback_peer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -35,9 +34,6 @@
 using namespace pellamy;
 
 namespace {
-
-constexpr std::array<int, 16> kFaces{1, 2, 1, 2, 1, 3, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5};
-constexpr std::array<const char*, 8> kCovers{"1+2", "3", "4", "5", "6", "7", "8", "9"};
 
 long residentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -128,48 +124,14 @@ private:
     std::uint16_t port_;
 };
 
-class Player {
-public:
-    explicit Player(std::uint16_t port) : peer_(port) {}
-    void send(const std::string& text) { peer_.sock.Send(text + '\xFF'); }
-    void waitFor(const std::string& prefix, const std::function<void()>& meanwhile) {
-        for (;;) {
-            std::vector<std::string>& received = peer_.messages;
-            for (std::size_t i = 0; i < received.size(); ++i) {
-                if (received[i].rfind(prefix, 0) == 0) {
-                    received.clear();
-                    peer_.raw.clear();
-                    return;
-                }
-            }
-            received.clear();
-            peer_.raw.clear();
-            meanwhile();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-    }
-
-private:
-    test::LoopbackPeer peer_;
-};
-
 void BM_RoundTripUnderFlood(benchmark::State& state) {
-    host::TServer server("0"); // the program's own intervals: 10 ms queue, 1000 ms pause
-    std::size_t face = 0;
-    server.setRandomSource([&face](int n) {
-        if (n != 6)
-            return 0; // the first turn of every game is seat 1's
-        return kFaces[face++ % kFaces.size()] - 1;
-    });
-    server.listen();
-    Player player(server.listeningPort());
-    auto idle = [] {};
-    player.waitFor("CMD_sendlogininfo+1", idle);
-    player.send("CMD_logininfo+1+1.0.2+Player");
-    player.waitFor("CMD_newplayerinfo+1+", idle);
+    auto server = bench::scriptedServer();
+    host::TServer& host = *server;
+    bench::Player player(host.listeningPort());
+    player.login("Player");
     const long before = residentKiB();
 
-    FloodThread flooders(server.listeningPort());
+    FloodThread flooders(host.listeningPort());
     flooders.start();
     long peak = before;
     auto flood = [&] { peak = std::max(peak, residentKiB()); };
@@ -188,18 +150,14 @@ void BM_RoundTripUnderFlood(benchmark::State& state) {
             player.waitFor("CMD_placedice+", flood);
         }
         const auto start = std::chrono::steady_clock::now();
-        player.send(std::string("CMD_closethem+1+") + kCovers[cover]);
+        player.send(std::string("CMD_closethem+1+") + bench::kCovers[cover]);
         player.waitFor("CMD_closeit+", flood);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         samples.push_back(took.count() * 1e6);
-        cover = (cover + 1) % kCovers.size();
+        cover = (cover + 1) % bench::kCovers.size();
     }
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty()) {
-        state.counters["median_us"] = samples[samples.size() / 2];
-        state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-    }
+    bench::reportRoundTrips(state, std::move(samples));
     state.counters["rss_growth_MiB"] = static_cast<double>(peak - before) / 1024.0;
     state.counters["flooder_reconnects"] = flooders.reconnects.load();
     flooders.quit();
@@ -208,13 +166,3 @@ void BM_RoundTripUnderFlood(benchmark::State& state) {
 BENCHMARK(BM_RoundTripUnderFlood)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
