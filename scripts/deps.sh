@@ -17,6 +17,10 @@ packages=(
     x11-utils
     # metric-compatible fonts for the families the windows name
     fonts-liberation
+    # the installed game's checks (scripts/check-install.sh) and its Debian package:
+    # validators of the desktop entry, the metadata, the manual pages and the service,
+    # and what CPack needs to work out the package's dependencies
+    desktop-file-utils appstream man-db systemd dpkg-dev file
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit, widget,
-# integration and end-to-end tests, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of each fuzzer over its saved corpus.
+# integration and end-to-end tests, the installed game and its Debian package, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
+# fuzzer over its saved corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,10 +27,15 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
 fi
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAMY_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAMY_WERROR=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build
 echo "== tests"
 run_ctest build tests
+
+echo "== installed game and Debian package"
+bash scripts/check-install.sh build
+summary+=("installed game: checked")
 
 echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLAMY_SANITIZE=ON \

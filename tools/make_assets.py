@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Makes every picture and sound of the game under assets/, the resource list
-assets/assets.qrc and a contact sheet of the pictures in docs/.
+assets/assets.qrc, the desktop icons under dist/icons/ and a contact sheet of the
+pictures in docs/.
 
 The output depends only on the seeds in this code and on the versions of Pillow, NumPy
 and espeak-ng, so running it twice gives the same files.
@@ -23,12 +24,28 @@ def write_qrc(root, paths):
         f.write("\n".join(lines))
 
 
+APP_ID = "org.pellamy.Pellamy"
+
+
+def write_icons(root):
+    """The desktop icon in the hicolor theme's layout, at every size and as SVG."""
+    for size, img in pictures.app_icons().items():
+        folder = os.path.join(root, "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        img.save(os.path.join(folder, f"{APP_ID}.png"), "PNG", optimize=True)
+    folder = os.path.join(root, "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, f"{APP_ID}.svg"), "w", encoding="ascii") as f:
+        f.write(pictures.icon_svg())
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     repo = os.path.dirname(here)
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--out", default=os.path.join(repo, "assets"))
     parser.add_argument("--docs", default=os.path.join(repo, "docs"))
+    parser.add_argument("--icons", default=os.path.join(repo, "dist", "icons"))
     parser.add_argument("--no-sounds", action="store_true", help="only remake the pictures")
     args = parser.parse_args()
 
@@ -58,6 +75,7 @@ def main():
             written.append(rel)
 
     write_qrc(args.out, written)
+    write_icons(args.icons)
     os.makedirs(args.docs, exist_ok=True)
     preview.contact_sheet(images).save(os.path.join(args.docs, "assets-sheet.png"), optimize=True)
     preview.table(images).save(os.path.join(args.docs, "assets-table.png"), optimize=True)

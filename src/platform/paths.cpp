@@ -14,7 +14,11 @@ QString dataDir() {
         return QDir(home).absolutePath();
     }
     QString own = QCoreApplication::applicationDirPath();
-    if (!own.isEmpty() && QFileInfo(own).isWritable())
+    // An installed game keeps its users' files in their own folders, even where whoever
+    // runs it (root, say) could write beside the program.
+    const bool installed =
+        !own.isEmpty() && QFileInfo::exists(QDir(own).filePath(PELLAMY_INSTALLED_MARK));
+    if (!own.isEmpty() && !installed && QFileInfo(own).isWritable())
         return own;
     QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(user);

@@ -8,10 +8,9 @@ set(PELLAMY_HOMEPAGE "" CACHE STRING
     "The maker's page the about window and the brand banner open; empty: the manual")
 
 if(NOT PELLAMY_FUZZ)
-    include(GNUInstallDirs)
     # The manual is found beside the installed program through the path from the program's
-    # folder to the documentation folder; installing docs/manual.html there is all it takes.
-    file(RELATIVE_PATH doc_from_programs ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DOCDIR})
+    # folder to the documentation folder, where the install puts it.
+    file(RELATIVE_PATH doc_from_programs ${PELLAMY_FULL_GAMESDIR} ${CMAKE_INSTALL_FULL_DOCDIR})
     target_sources(windows PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/about_form.cpp
         ${CMAKE_CURRENT_LIST_DIR}/about_form.h

@@ -601,22 +601,75 @@ def phrase_button(n):
     return rgba(arr, body)
 
 
-def icon():
-    size = 64
-    body = rounded_mask(size, size, 12)
+def icon(size=64):
+    """The program's icon: two dice on a felt tray in a walnut frame, drawn at any size."""
+    k = size / 64
+    body = rounded_mask(size, size, 12 * k)
     arr = wood(size, size, WALNUT_LIGHT, WALNUT_DARK, seed=800, ring=7.0)
-    arr = bevel(arr, body, 2.0, 0.45, 0.55)
-    tray = rounded_mask(size, size, 8, inset=5)
+    arr = bevel(arr, body, 2.0 * k, 0.45, 0.55)
+    tray = rounded_mask(size, size, 8 * k, inset=5 * k)
     arr = composite(arr, vignette(felt(size, size, FELT, 801), 0.4, 1.4), tray)
-    arr = inner_shadow(arr, tray, 1.5, (1, 2), 0.6)
+    arr = inner_shadow(arr, tray, 1.5 * k, (max(1, round(k)), max(1, round(2 * k))), 0.6)
     img = rgba(arr, body)
-    for k, (x, y, angle) in ((5, (8, 10, 12)), (3, (29, 27, -9))):
-        d = die(k, 28).rotate(angle, resample=Image.BICUBIC, expand=True)
+    for pips, (x, y, angle) in ((5, (8, 10, 12)), (3, (29, 27, -9))):
+        d = die(pips, round(28 * k)).rotate(angle, resample=Image.BICUBIC, expand=True)
         shadow = Image.new("RGBA", d.size, (0, 0, 0, 0))
-        shadow.putalpha(d.getchannel("A").point(lambda v: v * 0.45).filter(ImageFilter.GaussianBlur(1.2)))
-        img.alpha_composite(shadow, (x + 2, y + 3))
-        img.alpha_composite(d, (x, y))
+        shadow.putalpha(
+            d.getchannel("A").point(lambda v: v * 0.45).filter(ImageFilter.GaussianBlur(1.2 * k))
+        )
+        img.alpha_composite(shadow, (round((x + 2) * k), round((y + 3) * k)))
+        img.alpha_composite(d, (round(x * k), round(y * k)))
     return img
+
+
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def icon_svg():
+    """The icon as a scalable picture, drawn to the same plan as icon()."""
+    def die_svg(pips, x, y, angle):
+        size = 28
+        r = (4.4 if pips == 1 else 3.3) * size / 32
+        dots = "".join(
+            f'<circle cx="{1 + px * (size - 2):.2f}" cy="{1 + py * (size - 2):.2f}" r="{r:.2f}" '
+            f'fill="#1e1612"/>'
+            for px, py in PIPS[pips]
+        )
+        return (
+            f'<g transform="translate({x + size / 2} {y + size / 2}) rotate({-angle}) '
+            f'translate({-size / 2} {-size / 2})">'
+            f'<rect x="2" y="3" width="{size - 2}" height="{size - 2}" rx="6" fill="#000" '
+            f'opacity="0.35"/>'
+            f'<rect x="1" y="1" width="{size - 2}" height="{size - 2}" rx="6" fill="url(#ivory)" '
+            f'stroke="#604a32" stroke-width="1"/>{dots}</g>'
+        )
+
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">\n'
+        "<defs>"
+        '<linearGradient id="walnut" x1="0" y1="0" x2="1" y2="1">'
+        '<stop offset="0" stop-color="#7a4e2e"/><stop offset="1" stop-color="#3e2414"/>'
+        "</linearGradient>"
+        '<radialGradient id="felt" cx="0.5" cy="0.45" r="0.7">'
+        '<stop offset="0" stop-color="#2f8452"/><stop offset="1" stop-color="#1a4a2e"/>'
+        "</radialGradient>"
+        '<linearGradient id="ivory" x1="0" y1="0" x2="0" y2="1">'
+        '<stop offset="0" stop-color="#fffcf2"/><stop offset="1" stop-color="#e2d6ba"/>'
+        "</linearGradient>"
+        "</defs>\n"
+        '<rect width="64" height="64" rx="12" fill="url(#walnut)"/>\n'
+        '<rect x="5" y="5" width="54" height="54" rx="8" fill="url(#felt)"/>\n'
+        + die_svg(5, 8, 10, 12)
+        + "\n"
+        + die_svg(3, 29, 27, -9)
+        + "\n</svg>\n"
+    )
+
+
+def app_icons():
+    """The icon at every size the desktop's icon theme asks for."""
+    return {size: icon(size) for size in ICON_SIZES}
 
 
 def make_all():

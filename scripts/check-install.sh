@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Checks the installed game, built in the folder given (build/ by default): installs it
+# into a scratch DESTDIR and validates the desktop entry, the metadata, the manual pages
+# and the service; starts the installed program under its own X server with a fresh home
+# and checks that it logs in solo and keeps its files in the user's data folder; builds
+# the Debian package and checks its contents.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+app_id=org.pellamy.Pellamy
+
+scratch=$(mktemp -d)
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$scratch"' EXIT
+dest=$scratch/root
+fail() {
+    echo "check-install: $*" >&2
+    exit 1
+}
+
+DESTDIR=$dest cmake --install "$build" >/dev/null
+usr=$dest/usr
+[[ -x $usr/games/pellamy && -x $usr/games/pellamy-host && -x $usr/games/pellamy-tally ]] ||
+    fail "the programs are not in $usr/games"
+
+desktop-file-validate "$usr/share/applications/$app_id.desktop"
+appstreamcli validate --no-net --explain "$usr/share/metainfo/$app_id.metainfo.xml"
+for page in "$usr"/share/man/man6/pellamy*.6; do
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page: $warnings"
+done
+for size in 16 32 48 64 128 256; do
+    [[ -f $usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png ]] || fail "no ${size}px icon"
+done
+[[ -f $usr/share/icons/hicolor/scalable/apps/$app_id.svg ]] || fail "no scalable icon"
+# The unit as installed, checked against the programs and manual pages of the scratch
+# root (outside it, /usr/games/pellamy-host does not exist yet).
+mkdir -p "$scratch/unit"
+sed "s|/usr/games/|$usr/games/|" "$usr/lib/systemd/system/pellamy-host.service" \
+    >"$scratch/unit/pellamy-host.service"
+verify=$(MANPATH="$usr/share/man" systemd-analyze verify "$scratch/unit/pellamy-host.service" 2>&1)
+[[ -z $verify ]] || fail "pellamy-host.service: $verify"
+
+# The installed program, as a new user starts it from the menu.
+home=$scratch/home
+mkdir -p "$home/tmp"
+before=$(ls "$usr/games")
+env -i HOME="$home" TMPDIR="$home/tmp" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    PELLAMY_CHAT_LOG="$home/chat.log" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$usr/games/pellamy" >"$scratch/run.log" 2>&1 &
+runner=$!
+for _ in $(seq 1 300); do
+    grep -q "You are Connected." "$home/chat.log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q "You are Connected." "$home/chat.log" 2>/dev/null || {
+    cat "$scratch/run.log" >&2
+    fail "the installed program did not log in to its solo game"
+}
+# SIGTERM closes the window as "Exit" does; xvfb-run ends when the program has.
+pkill -TERM -f "^$usr/games/pellamy\$" || true
+wait "$runner" || true
+data=$home/.local/share/Pellamy
+[[ -f $data/Quintelltally.tld ]] || fail "the tally is not in the user's data folder $data"
+[[ "$(ls "$usr/games")" == "$before" ]] || fail "the program wrote beside itself in $usr/games"
+
+# The Debian package.
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/pellamy_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/games/pellamy ./usr/games/pellamy-host ./usr/games/pellamy-tally \
+    "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
+    "./usr/share/icons/hicolor/48x48/apps/$app_id.png" \
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" ./usr/share/man/man6/pellamy.6 \
+    ./usr/share/man/man6/pellamy-host.6 ./usr/share/man/man6/pellamy-tally.6 \
+    ./usr/lib/systemd/system/pellamy-host.service ./usr/share/doc/pellamy/LICENSE; do
+    grep -q " $path\$" <<<"$contents" || fail "$deb lacks $path"
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "$deb names no Qt dependency"
+echo "check-install: the installed game and $(basename "$deb") are complete"
