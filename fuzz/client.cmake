@@ -1,1 +1,0 @@
-pellamy_fuzzer(client_table client_core)

@@ -1,2 +1,0 @@
-# The host engine under hostile peers.
-pellamy_fuzzer(host_messages host_core)

@@ -1,1 +1,0 @@
-pellamy_fuzzer(jpeg_decode platform_core)

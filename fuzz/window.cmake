@@ -1,2 +1,0 @@
-pellamy_fuzzer(settings_text platform_core)
-pellamy_fuzzer(client_messages client_core)

@@ -1,5 +1,0 @@
-pellamy_test(chat_core_test chat_core_test.cpp)
-target_link_libraries(chat_core_test PRIVATE chat_core)
-
-pellamy_qt_test(chat_widget_test chat_widget_test.cpp)
-target_link_libraries(chat_widget_test PRIVATE chat)

@@ -1,5 +1,0 @@
-pellamy_test(profile_text_test profile_text_test.cpp)
-target_link_libraries(profile_text_test PRIVATE platform_core)
-
-pellamy_qt_test(desktop_test desktop_test.cpp)
-target_link_libraries(desktop_test PRIVATE platform)

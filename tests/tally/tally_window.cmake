@@ -1,2 +1,0 @@
-pellamy_qt_test(tally_window_test ${CMAKE_CURRENT_LIST_DIR}/tally_window_test.cpp)
-target_link_libraries(tally_window_test PRIVATE tally_window)

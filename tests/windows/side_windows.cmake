@@ -1,5 +1,0 @@
-pellamy_test(side_window_rules_test ${CMAKE_CURRENT_LIST_DIR}/side_window_rules_test.cpp)
-target_link_libraries(side_window_rules_test PRIVATE windows_core)
-
-pellamy_qt_test(side_windows_test ${CMAKE_CURRENT_LIST_DIR}/side_windows_test.cpp)
-target_link_libraries(side_windows_test PRIVATE windows)
