@@ -6,6 +6,7 @@ if(TARGET chat AND NOT PELLAMY_FUZZ)
         ${CMAKE_CURRENT_LIST_DIR}/phrase_buttons.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tphrases.cpp
     )
-    # The buttons' pictures are compiled into the platform library.
-    target_link_libraries(chat PUBLIC platform)
+    # The buttons' pictures are compiled into the platform library; the editor has the
+    # side windows' look.
+    target_link_libraries(chat PUBLIC platform side_window_style)
 endif()
