@@ -84,16 +84,27 @@ QPixmap marksPicture(const std::vector<int>& glyphs) {
 
 TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
     : QObject(panel_board), board_(panel_board), model_(model) {
-    QPalette palette = board_->palette();
-    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::board()));
-    board_->setPalette(palette);
+    dressBoard();
     board_->setAutoFillBackground(true);
+    board_->installEventFilter(this);
 
     buildSeatRows();
     buildDicePanel();
     buildTiles(tileInterval);
     buildFooter();
     refresh();
+}
+
+void TableView::dressBoard() {
+    QPalette palette = board_->palette();
+    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::boardAt(board_->size())));
+    board_->setPalette(palette);
+}
+
+bool TableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == board_ && event->type() == QEvent::Resize)
+        dressBoard();
+    return QObject::eventFilter(watched, event);
 }
 
 void TableView::buildSeatRows() {

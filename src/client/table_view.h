@@ -39,6 +39,10 @@ public:
     // logged in, otherwise says "You are not connected".
     void button_startClick();
 
+protected:
+    // A board panel grown past the picture gets the picture's wood out to its edges.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // "Start Game" while logged in: the game options window should open.
     void gameOptionsRequested();
@@ -51,6 +55,7 @@ private:
     void buildTiles(int tileInterval);
     void buildFooter();
     void openSeatMenu(int seat, const QPoint& where);
+    void dressBoard();
 
     QWidget* board_;
     TableModel& model_;
