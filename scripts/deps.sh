@@ -17,6 +17,10 @@ packages=(
     x11-utils
     # metric-compatible fonts for the families the windows name
     fonts-liberation
+    # fallbacks, so that a player's name in any script is drawn: DejaVu for Greek,
+    # Cyrillic, Arabic, Hebrew, Georgian and symbols, Noto for the scripts of India and
+    # South-East Asia, WenQuanYi Micro Hei for Chinese, Japanese and Korean
+    fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
 )
 
 missing=()

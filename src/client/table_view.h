@@ -8,6 +8,8 @@
 // panel_winner ...), so the main window and tests find them with findChild.
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -16,11 +18,18 @@ class QLabel;
 class QMenu;
 class QWidget;
 class QAbstractButton;
+class QFontMetrics;
 
 namespace pellamy::client {
 
 class TableModel;
 class TAnimated;
+
+// `text` as it fits `width` pixels: the names in it (as written or in capitals) cut with
+// an ellipsis, all to the same number of letters and no shorter than needed; a text with
+// no name in it is cut at its end.
+QString fitNames(const QString& text, const QStringList& names, const QFontMetrics& metrics,
+                 int width);
 
 class TableView : public QObject {
     Q_OBJECT
