@@ -2,6 +2,9 @@
 
 #include "platform/jpeg_image.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -116,6 +119,22 @@ QLabel* SideWindow::caption(const QString& text, QWidget* parent, int pixels) {
     bold.setBold(true);
     label->setFont(bold);
     return label;
+}
+
+bool SideWindow::event(QEvent* event) {
+    // Styles draw a field's arrows in the window's text colour, which is light here and
+    // would vanish on the brass: fields are dark-on-light wherever they stand.
+    if (event->type() == QEvent::Polish) {
+        for (QWidget* field : findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractSpinBox*>(field) && !qobject_cast<QComboBox*>(field))
+                continue;
+            QPalette ink = field->palette();
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                ink.setColor(group, QPalette::WindowText, look::kDarkText);
+            field->setPalette(ink);
+        }
+    }
+    return QDialog::event(event);
 }
 
 void SideWindow::resizeEvent(QResizeEvent* event) {

@@ -43,6 +43,7 @@ public:
     static QLabel* caption(const QString& text, QWidget* parent, int pixels);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
