@@ -21,6 +21,10 @@ packages=(
     # validators of the desktop entry, the metadata, the manual pages and the service,
     # and what CPack needs to work out the package's dependencies
     desktop-file-utils appstream man-db systemd dpkg-dev file
+    # fallbacks, so that a player's name in any script is drawn: DejaVu for Greek,
+    # Cyrillic, Arabic, Hebrew, Georgian and symbols, Noto for the scripts of India and
+    # South-East Asia, WenQuanYi Micro Hei for Chinese, Japanese and Korean
+    fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
 )
 
 missing=()

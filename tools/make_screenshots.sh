@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures of a game, docs/download-window.png (at the solo start),
-# docs/game-in-progress.png and docs/game-winner.png, and of the windows opened after it,
-# docs/phrase-editor.png, docs/tally-window.png, docs/help-window.png and
-# docs/about-window.png: builds the screenshot player in build/ and lets it play a solo
+# Remakes the README's pictures of every window: docs/download-window.png (at the solo
+# start), docs/main-window.png, docs/phrase-editor.png and docs/game-options.png before
+# the game, docs/game-in-progress.png and docs/game-winner.png during and after it, and
+# docs/tally-window.png, docs/spy-list.png, docs/help-window.png and docs/about-window.png
+# opened from the menus: builds the screenshot player in build/ and lets it play a solo
 # game (about a minute, at the computer player's own pace) on the offscreen platform.
 #   bash tools/make_screenshots.sh [build folder]
 set -euo pipefail

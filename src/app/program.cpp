@@ -7,7 +7,6 @@
 #include "platform/fonts.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
-#include "windows/side_window_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +124,6 @@ void Program::wire() {
         spylist_.raise();
     });
 
-    windows::dressLikeTheBoard(&phrases_);
     QAction* phraseList =
         chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &phrases_,
                                     [this] { phrases_.open(chat_.phraseButtons()->phrases()); });

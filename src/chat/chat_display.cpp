@@ -82,7 +82,10 @@ ChatDisplay::ChatDisplay(QWidget* parent) : QTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selected by the mouse only: a display that took keys would show a blinking caret
+    // (and wake its blink timer) as if it expected typing. Select all and copy are still
+    // keys of their own.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
     document()->setDocumentMargin(5);
     viewport()->setMouseTracking(true);
 
@@ -209,6 +212,10 @@ std::optional<ChatDisplay::Link> ChatDisplay::linkAt(const QPoint& viewportPos) 
 void ChatDisplay::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         copyPlain();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
         return;
     }
     QTextEdit::keyPressEvent(event);

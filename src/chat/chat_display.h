@@ -20,7 +20,7 @@ public:
     explicit ChatDisplay(QWidget* parent = nullptr);
 
     // addlinetochat: appends the line, painted once. While scrolling is off the view and
-    // the caret stay where they were; otherwise the new line is brought into view.
+    // the selection stay where they were; otherwise the new line is brought into view.
     void addLine(const std::string& text, Colour colour);
 
     // "Scroll Chat Off": one checkable action, shared by the pop-up and the Options menu.

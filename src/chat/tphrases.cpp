@@ -9,30 +9,20 @@
 
 namespace pellamy::chat {
 
-Tphrases::Tphrases(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
+Tphrases::Tphrases(QWidget* mainWindow) : windows::SideWindow(mainWindow, Qt::Tool) {
     setObjectName("Tphrases");
     setWindowTitle("Pellamy - Phrase Buttons");
     setModal(false);
 
     // The fields sit on a parchment card inside the window's wood, in dark bold text.
-    auto* card = new QFrame(this);
-    card->setObjectName("panel_phrases");
-    card->setStyleSheet("#panel_phrases { background: rgba(250, 241, 214, 235);"
-                        " border: 1px solid #8a6a3a; border-radius: 7px; }");
-    QFont bold("Arial");
-    bold.setPixelSize(12);
-    bold.setBold(true);
+    QFrame* card = panel(this, "panel_phrases");
     auto* grid = new QGridLayout(card);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     for (int n = 1; n <= kPhraseButtons; ++n) {
         // The tenth button sits where a keyboard has its 0.
-        auto* label = new QLabel(QStringLiteral("Phrase Button %1:").arg(n % 10), card);
-        label->setFont(bold);
-        QPalette ink = label->palette();
-        ink.setColor(QPalette::WindowText, QColor(0x3a, 0x24, 0x10));
-        label->setPalette(ink);
+        QLabel* label = caption(QStringLiteral("Phrase Button %1:").arg(n % 10), card, 12);
         auto* edit = new QLineEdit(card);
         edit->setObjectName(QStringLiteral("phrase%1").arg(n));
         edit->setMaxLength(kPhraseLength);
@@ -51,8 +41,7 @@ Tphrases::Tphrases(QWidget* mainWindow) : QDialog(mainWindow, Qt::Tool) {
     connect(done_, &QPushButton::clicked, this, &Tphrases::doneClick);
 
     auto* column = new QVBoxLayout(this);
-    // The card covers the parchment of the board picture behind it.
-    column->setContentsMargins(7, 8, 7, 10);
+    column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
     column->addWidget(card);
     column->addWidget(done_, 0, Qt::AlignHCenter);

@@ -4,8 +4,8 @@
 // window. "Done" hands the ten texts on and closes; any other close keeps nothing.
 
 #include "chat/phrase_rules.h"
+#include "windows/side_window_style.h"
 
-#include <QDialog>
 #include <QList>
 
 #include <array>
@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace pellamy::chat {
 
-class Tphrases : public QDialog {
+class Tphrases : public windows::SideWindow {
     Q_OBJECT
 public:
     // `mainWindow` is the window it opens centred on.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <functional>
 
 #if __has_include("platform/jpeg_image.h")
@@ -88,6 +89,39 @@ QImage board() {
     return picture(":/images/board_background.jpg", {702, 502}, [](QPainter& p, QSize s) {
         felt(p, s, QColor(0x1f, 0x6b, 0x3a), QColor(0x0b, 0x33, 0x1a));
     });
+}
+
+QImage boardAt(QSize size) {
+    const QImage base = board();
+    const int width = std::max(size.width(), base.width());
+    const int height = std::max(size.height(), base.height());
+    if (width == base.width() && height == base.height())
+        return base;
+    // The frame with the shading it casts inside, and one plank of the floor: the planks
+    // are 80 pixels high, so tiles of one plank continue the picture's own seams.
+    constexpr int kFrame = 6;
+    constexpr int kPlankTop = 340, kPlankHeight = 80;
+    const int right = base.width() - kFrame, bottom = base.height() - kFrame;
+
+    QImage out(width, height, QImage::Format_RGB32);
+    QPainter p(&out);
+    p.setBrushOrigin(kFrame, kPlankTop % kPlankHeight);
+    p.fillRect(out.rect(), QBrush(base.copy(kFrame, kPlankTop, right - kFrame, kPlankHeight)));
+    p.drawImage(QPoint(0, 0), base, QRect(0, 0, right, bottom));
+    // The frame's straight runs stretched along the new edges, then its four corners.
+    const QRect top(kFrame, 0, right - kFrame, kFrame), left(0, kFrame, kFrame, bottom - kFrame);
+    p.drawImage(QRect(kFrame, 0, width - 2 * kFrame, kFrame), base, top);
+    p.drawImage(QRect(kFrame, height - kFrame, width - 2 * kFrame, kFrame), base,
+                top.translated(0, bottom));
+    p.drawImage(QRect(0, kFrame, kFrame, height - 2 * kFrame), base, left);
+    p.drawImage(QRect(width - kFrame, kFrame, kFrame, height - 2 * kFrame), base,
+                left.translated(right, 0));
+    p.drawImage(QPoint(0, 0), base, QRect(0, 0, kFrame, kFrame));
+    p.drawImage(QPoint(width - kFrame, 0), base, QRect(right, 0, kFrame, kFrame));
+    p.drawImage(QPoint(0, height - kFrame), base, QRect(0, bottom, kFrame, kFrame));
+    p.drawImage(QPoint(width - kFrame, height - kFrame), base,
+                QRect(right, bottom, kFrame, kFrame));
+    return out;
 }
 
 QImage tilesBoard() {

@@ -6,11 +6,15 @@
 #include "client/table_model.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace pellamy::client {
 
@@ -71,6 +75,79 @@ QLabel* image(QWidget* parent, const QString& name, const QImage& picture, int l
     return l;
 }
 
+// The names in `text` cut, each after at most `keep` letters, with an ellipsis.
+QString cutNames(const QString& text, const std::vector<std::pair<int, int>>& spans, int keep) {
+    QString out;
+    int from = 0;
+    for (const auto& [start, length] : spans) {
+        out += text.mid(from, start - from);
+        const QString name = text.mid(start, length);
+        // Cut between letters as a reader sees them, never inside one.
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, name);
+        int end = 0;
+        for (int n = 0; n < keep && letters.toNextBoundary() > 0; ++n)
+            end = letters.position();
+        out += end < name.size() ? name.left(end) + QChar(0x2026) : name;
+        from = start + length;
+    }
+    return out + text.mid(from);
+}
+
+} // namespace
+
+QString fitNames(const QString& text, const QStringList& names, const QFontMetrics& metrics,
+                 int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // Where the names stand in the text, longer names first so that "Anna" is not taken
+    // for "Ann"; a status line holds them in capitals.
+    QStringList forms;
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        forms << name;
+        QString capitals = name;
+        for (QChar& c : capitals)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - u'a' + u'A');
+        forms << capitals;
+    }
+    std::sort(forms.begin(), forms.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::vector<std::pair<int, int>> spans;
+    for (const QString& form : forms) {
+        for (int at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
+            const bool free = std::none_of(spans.begin(), spans.end(), [&](const auto& s) {
+                return at < s.first + s.second && s.first < at + form.size();
+            });
+            if (free)
+                spans.emplace_back(at, form.size());
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    int longest = 0;
+    for (const auto& span : spans)
+        longest = std::max(longest, span.second);
+    for (int keep = longest - 1; keep >= 1; --keep) {
+        const QString cut = cutNames(text, spans, keep);
+        if (metrics.horizontalAdvance(cut) <= width)
+            return cut;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+namespace {
+
+// Shows `text` cut to the label's width; a label that had to cut shows the whole text as
+// its tooltip, as plain text.
+void showFitted(QLabel* label, const QString& text, const QStringList& names) {
+    const QString shown =
+        fitNames(text, names, label->fontMetrics(), label->contentsRect().width());
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString()
+                                    : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap));
+}
+
 QPixmap marksPicture(const std::vector<int>& glyphs) {
     QPixmap row(L::kMarkWidth * static_cast<int>(glyphs.size()), L::kMarkHeight);
     row.fill(Qt::transparent);
@@ -84,16 +161,27 @@ QPixmap marksPicture(const std::vector<int>& glyphs) {
 
 TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
     : QObject(panel_board), board_(panel_board), model_(model) {
-    QPalette palette = board_->palette();
-    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::board()));
-    board_->setPalette(palette);
+    dressBoard();
     board_->setAutoFillBackground(true);
+    board_->installEventFilter(this);
 
     buildSeatRows();
     buildDicePanel();
     buildTiles(tileInterval);
     buildFooter();
     refresh();
+}
+
+void TableView::dressBoard() {
+    QPalette palette = board_->palette();
+    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::boardAt(board_->size())));
+    board_->setPalette(palette);
+}
+
+bool TableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == board_ && event->type() == QEvent::Resize)
+        dressBoard();
+    return QObject::eventFilter(watched, event);
 }
 
 void TableView::buildSeatRows() {
@@ -242,7 +330,7 @@ void TableView::refresh() {
     for (int seat = 1; seat <= 6; ++seat) {
         const auto s = static_cast<std::size_t>(seat);
         const SeatRow& row = state.seats[s];
-        names_[s]->setText(QString::fromStdString(row.name));
+        showFitted(names_[s], QString::fromStdString(row.name), {});
         names_[s]->setVisible(row.shown);
         scores_[s]->setText(QString::number(row.score));
         scores_[s]->adjustSize();
@@ -266,11 +354,14 @@ void TableView::refresh() {
         }
         dice_[d]->move(die.left, die.top);
     }
-    status_->setText(QString::fromStdString(model_.status()));
+    QStringList seated;
+    for (int seat = 1; seat <= 6; ++seat)
+        seated << QString::fromStdString(state.seats[static_cast<std::size_t>(seat)].name);
+    showFitted(status_, QString::fromStdString(model_.status()), seated);
     roll_->setVisible(model_.rollVisible());
     start_->setVisible(model_.startVisible());
-    winner1_->setText(QString::fromStdString(model_.winnerText()));
-    winner2_->setText(QString::fromStdString(model_.winnerText()));
+    showFitted(winner1_, QString::fromStdString(model_.winnerText()), seated);
+    showFitted(winner2_, QString::fromStdString(model_.winnerText()), seated);
     winner_->setVisible(model_.winnerVisible());
     winner_->raise();
 

@@ -8,6 +8,8 @@
 // panel_winner ...), so the main window and tests find them with findChild.
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -16,11 +18,18 @@ class QLabel;
 class QMenu;
 class QWidget;
 class QAbstractButton;
+class QFontMetrics;
 
 namespace pellamy::client {
 
 class TableModel;
 class TAnimated;
+
+// `text` as it fits `width` pixels: the names in it (as written or in capitals) cut with
+// an ellipsis, all to the same number of letters and no shorter than needed; a text with
+// no name in it is cut at its end.
+QString fitNames(const QString& text, const QStringList& names, const QFontMetrics& metrics,
+                 int width);
 
 class TableView : public QObject {
     Q_OBJECT
@@ -39,6 +48,10 @@ public:
     // logged in, otherwise says "You are not connected".
     void button_startClick();
 
+protected:
+    // A board panel grown past the picture gets the picture's wood out to its edges.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // "Start Game" while logged in: the game options window should open.
     void gameOptionsRequested();
@@ -51,6 +64,7 @@ private:
     void buildTiles(int tileInterval);
     void buildFooter();
     void openSeatMenu(int seat, const QPoint& where);
+    void dressBoard();
 
     QWidget* board_;
     TableModel& model_;

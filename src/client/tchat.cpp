@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -34,6 +35,25 @@ constexpr int kTimer1Ms = 1;
 // The lobby program that launched a multi-player run listens here.
 constexpr const char* kLobbyPort = "9001";
 constexpr const char* kHostPort = "7772";
+
+// Tells whenever the watched widget has changed its size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void(QSize)> resized)
+        : QObject(watched), resized_(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+
+private:
+    std::function<void(QSize)> resized_;
+};
 
 } // namespace
 
@@ -67,6 +87,16 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     connect(mainchat_, &chat::ChatDisplay::linkActivated, this,
             [](const QString& link) { platform::Shell::open(link); });
     phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));
+    // The board fills the client area: the chat takes what the board's design size
+    // leaves over, out to the right and bottom edges, and the sound button stays beside
+    // the entry box.
+    new ResizeWatch(central, [this](QSize area) {
+        panel_board->setGeometry(QRect(QPoint(0, 0), area));
+        const int chatWidth = area.width() - 35;
+        mainchat_->setGeometry(27, 301, chatWidth, area.height() - 327);
+        mychat_->setGeometry(27, area.height() - 24, chatWidth, 22);
+        phrases_->button(chat::kPhraseButtons)->move(1, area.height() - 21);
+    });
     connect(phrases_, &chat::PhraseButtons::phraseClicked, this,
             [this](int n) { platform::guarded([this, n] { phraseClick(n); }); });
     connect(phrases_, &chat::PhraseButtons::soundChosen, this,

@@ -1,7 +1,5 @@
 #include "tally/tallylist_form.h"
 
-#include "windows/side_window_style.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,16 +39,14 @@ QLabel* heading(QWidget* parent, const QString& caption) {
 } // namespace
 
 Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
-    : QDialog(parent), records_(records), confirm_([this](const QString& question) {
+    : windows::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
           return QMessageBox::question(this, "Pellamy", question,
                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
       }) {
     setObjectName("Ttallylist");
     setWindowTitle("Pellamy - Tally List");
-    windows::dressLikeTheBoard(this);
-
     // The two lists on the left.
-    QFrame* players = windows::parchmentPanel(this, "panel_players");
+    QFrame* players = panel(this, "panel_players");
     auto* inGame = heading(players, "Players In Current Game");
     checklist_ = new QListWidget(players);
     checklist_->setObjectName("checklist");
@@ -61,7 +57,7 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
         list->setMinimumWidth(170);
 
     // The player's own totals.
-    QFrame* mine = windows::parchmentPanel(this, "panel_mine");
+    QFrame* mine = panel(this, "panel_mine");
     auto* mineGrid = new QGridLayout(mine);
     mineGrid->setContentsMargins(12, 8, 12, 10);
     mineGrid->addWidget(heading(mine, "Your Total Tally"), 0, 0, 1, 2);
@@ -81,7 +77,7 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     mylabels_[3]->hide();
 
     // The selected opponent.
-    QFrame* his = windows::parchmentPanel(this, "panel_his");
+    QFrame* his = panel(this, "panel_his");
     auto* hisGrid = new QGridLayout(his);
     hisGrid->setContentsMargins(12, 8, 12, 10);
     label_hisnametop_ = heading(his, "XX's Tally");

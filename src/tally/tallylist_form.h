@@ -9,8 +9,8 @@
 // perfect turn, refresh() shows it, whether the window is open or not.
 
 #include "tally/tally_records.h"
+#include "windows/side_window_style.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -23,7 +23,7 @@ class QListWidgetItem;
 
 namespace pellamy::tally {
 
-class Ttallylist : public QDialog {
+class Ttallylist : public windows::SideWindow {
     Q_OBJECT
 
 public:

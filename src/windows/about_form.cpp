@@ -3,7 +3,6 @@
 #include "client/client_core.h"
 #include "platform/shell.h"
 #include "windows/makers_page.h"
-#include "windows/side_window_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,18 +36,16 @@ private:
 } // namespace
 
 Tabout::Tabout(QWidget* parent)
-    : QDialog(parent, Qt::Tool),
+    : SideWindow(parent, Qt::Tool),
       opener_([](const QString& url) { return platform::Shell::open(url); }) {
     setObjectName("Tabout");
     setWindowTitle("Pellamy - About");
-    dressLikeTheBoard(this);
-
     auto* banner = new ClickLabel(this, [this] { Image1Click(); });
     banner->setObjectName("Image1");
     banner->setPixmap(QPixmap(":/images/about_banner.png"));
     banner->setAlignment(Qt::AlignCenter);
 
-    QFrame* card = parchmentPanel(this, "panel_about");
+    QFrame* card = panel(this, "panel_about");
     link_ = new ClickLabel(card, [this] { URLClick(); });
     link_->setObjectName("TURL");
     QFont linkFont = link_->font();

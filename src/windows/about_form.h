@@ -5,7 +5,7 @@
 
 #include "windows/turl.h"
 
-#include <QDialog>
+#include "windows/side_window_style.h"
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ class QLabel;
 
 namespace pellamy::windows {
 
-class Tabout : public QDialog {
+class Tabout : public SideWindow {
     Q_OBJECT
 
 public:

@@ -6,7 +6,6 @@
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "platform/shell.h"
-#include "windows/side_window_style.h"
 
 #include <QDir>
 #include <QFrame>
@@ -43,21 +42,7 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent, int pi
     font.setPixelSize(pixels);
     font.setBold(bold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kLightText);
-    label->setPalette(palette);
     return label;
-}
-
-// A panel of darker wood inside the window, holding one of the three ways on.
-QFrame* panel(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QColor(0x1e, 0x10, 0x06, 185));
-    frame->setPalette(palette);
-    return frame;
 }
 
 // The lobby's advertisement: a table of the game under the lobby's name.
@@ -102,31 +87,17 @@ QPixmap lobbyAdvert(int width, int height) {
     return picture;
 }
 
-// The board's plain planks, without its panels, behind the whole window.
-void dressInPlanks(QWidget* window) {
-    dressLikeTheBoard(window);
-    const QImage board = client::pictures::board();
-    // Two planks high (they are 80 pixels each), so the picture tiles without a seam.
-    const QRect planks(8, 305, board.width() - 16, 160);
-    if (!board.rect().contains(planks))
-        return;
-    QPalette palette = window->palette();
-    palette.setBrush(QPalette::Window, QPixmap::fromImage(board.copy(planks)));
-    window->setPalette(palette);
-}
-
 } // namespace
 
 Tdownload::Tdownload(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+    : SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       http_(new platform::HttpClient(this)) {
     setObjectName("Tdownload");
     setWindowTitle(kDownloadCaption);
-    dressInPlanks(this);
     http_->setObjectName("HttpCli1");
 
     // The way on through the lobby.
-    auto* lobby = panel(this);
+    QFrame* lobby = panel(this, "panel_lobby");
     Image1_ = new QLabel(lobby);
     Image1_->setObjectName("Image1");
     Image1_->setPixmap(lobbyAdvert(kWidth - 44, kAdvertHeight));
@@ -177,7 +148,7 @@ Tdownload::Tdownload(QWidget* parent)
         status->setMinimumHeight(status->fontMetrics().height());
 
     // The way on alone.
-    auto* solo = panel(this);
+    QFrame* solo = panel(this, "panel_solo");
     Button1_ = new QPushButton(kSoloCaption, solo);
     Button1_->setObjectName("Button1");
     connect(Button1_, &QPushButton::clicked, this, &Tdownload::Button1Click);
@@ -189,7 +160,7 @@ Tdownload::Tdownload(QWidget* parent)
     soloColumn->addWidget(textLabel(kFirewallNote, "Label3", solo, 11));
 
     // The way on through a lobby already installed.
-    auto* others = panel(this);
+    QFrame* others = panel(this, "panel_others");
     Button2_ = new QPushButton(kOthersCaption, others);
     Button2_->setObjectName("Button2");
     connect(Button2_, &QPushButton::clicked, this,

@@ -10,8 +10,8 @@
 
 #include "platform/http_client.h"
 #include "windows/download_rules.h"
+#include "windows/side_window_style.h"
 
-#include <QDialog>
 #include <QMessageBox>
 
 #include <functional>
@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace pellamy::windows {
 
-class Tdownload : public QDialog {
+class Tdownload : public SideWindow {
     Q_OBJECT
 
 public:

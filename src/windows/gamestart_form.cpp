@@ -2,7 +2,6 @@
 
 #include "client/client_state.h"
 #include "windows/side_window_rules.h"
-#include "windows/side_window_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,13 +27,10 @@ public:
 } // namespace
 
 Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& out, QWidget* parent)
-    : QDialog(parent, Qt::Tool), state_(state), out_(out) {
+    : SideWindow(parent, Qt::Tool), state_(state), out_(out) {
     setObjectName("Tgamestart");
     setWindowTitle("Pellamy - Game Start");
-    dressLikeTheBoard(this);
-
-    auto* title = new QLabel("Game Options", this);
-    dressCaption(title, 16);
+    QLabel* title = caption("Game Options", this, 16);
     title->setAlignment(Qt::AlignCenter);
 
     auto* stepper = new MarksStepper(this);
@@ -47,10 +43,8 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     stepper_ = stepper;
     edit_ = stepper->edit();
 
-    auto* playTo = new QLabel("Play to", this);
-    auto* marks = new QLabel("Marks", this);
-    dressCaption(playTo, 13);
-    dressCaption(marks, 13);
+    QLabel* playTo = caption("Play to", this, 13);
+    QLabel* marks = caption("Marks", this, 13);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(playTo);

@@ -2,7 +2,7 @@
 // Tgamestart, "Pellamy - Game Start": the hosting player chooses how many marks win and
 // starts the game. Closing it only hides it; it reopens with the last number chosen.
 
-#include <QDialog>
+#include "windows/side_window_style.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ class ClientOutput;
 
 namespace pellamy::windows {
 
-class Tgamestart : public QDialog {
+class Tgamestart : public SideWindow {
     Q_OBJECT
 
 public:

@@ -2,7 +2,6 @@
 
 #include "client/client_core.h"
 #include "windows/help_pages.h"
-#include "windows/side_window_style.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -33,13 +32,11 @@ QString licencePage(std::string_view notice) {
 
 } // namespace
 
-Thelp::Thelp(QWidget* parent) : QDialog(parent) {
+Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
     initHelpResources();
     setObjectName("Thelp");
     setWindowTitle("Pellamy - Help File");
-    dressLikeTheBoard(this);
-
-    QFrame* pagePanel = parchmentPanel(this, "panel_pages");
+    QFrame* pagePanel = panel(this, "panel_pages");
     caption_ = new QLabel(pagePanel);
     caption_->setObjectName("label_caption");
     QFont title("Arial");
@@ -48,7 +45,7 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent) {
     caption_->setFont(title);
 
     pages_ = new QStackedWidget(pagePanel);
-    QFrame* buttonPanel = parchmentPanel(this, "panel_buttons");
+    QFrame* buttonPanel = panel(this, "panel_buttons");
     auto* buttons = new QVBoxLayout(buttonPanel);
     buttons->setContentsMargins(10, 10, 10, 10);
     buttons->setSpacing(6);

@@ -3,14 +3,14 @@
 // buttons that bring one to the front. It opens on "Game Play" and, once closed, reopens
 // on the page shown last.
 
-#include <QDialog>
+#include "windows/side_window_style.h"
 
 class QLabel;
 class QStackedWidget;
 
 namespace pellamy::windows {
 
-class Thelp : public QDialog {
+class Thelp : public SideWindow {
     Q_OBJECT
 
 public:

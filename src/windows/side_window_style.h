@@ -1,17 +1,54 @@
 #pragma once
-// The look the small windows share with the main window: its background picture and
-// light bold Arial text on it.
+// The one look of every side window (game options, spy list, help, about, tally, phrase
+// editor, lobby download): a SideWindow is a dialog whose whole area shows the walnut
+// planks of the side-window picture; panels of parchment sit inside it with a margin.
+// The colours come by construction from where a widget sits:
+//   on the wood       light text (captions, check boxes);
+//   on a parchment    dark text;
+//   buttons           brass with dark text; fields ivory with dark text, everywhere.
+// A window derives from SideWindow instead of QDialog and puts its text either straight
+// on the window or on a panel() and nothing more is needed.
 
+#include <QColor>
+#include <QDialog>
 #include <QFrame>
-#include <QWidget>
+#include <QImage>
+
+class QLabel;
 
 namespace pellamy::windows {
 
-void dressLikeTheBoard(QWidget* window);
-// A bold caption in the board's light text colour.
-void dressCaption(QWidget* label, int pixels);
-// A parchment panel inside the wood: dark text on light, a thin walnut rim. Lay the
-// panel's contents out in it as in any widget.
-QFrame* parchmentPanel(QWidget* parent, const QString& objectName);
+namespace look {
+// Text straight on the wood.
+inline const QColor kLightText{0xfa, 0xf1, 0xd6};
+// Text on parchment, on buttons and in fields.
+inline const QColor kDarkText{0x2e, 0x1c, 0x10};
+inline const QColor kParchment{0xf6, 0xea, 0xcc};
+inline const QColor kField{0xfd, 0xf8, 0xea};
+inline const QColor kRim{0x5a, 0x34, 0x18};
+} // namespace look
+
+// The planks behind a side window of `size`: the middle of the stored picture, scaled up
+// only for a window larger than it (a drawn stand-in when the picture is missing).
+QImage sideWindowBackground(QSize size);
+
+class SideWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit SideWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+    // A parchment panel for dark text; lay its contents out in it as in any widget.
+    static QFrame* panel(QWidget* parent, const QString& objectName);
+    // A bold caption of `pixels` height; its colour follows where it is put.
+    static QLabel* caption(const QString& text, QWidget* parent, int pixels);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage background_;
+};
 
 } // namespace pellamy::windows

@@ -1,7 +1,6 @@
 #include "windows/spylist_form.h"
 
 #include "windows/side_window_rules.h"
-#include "windows/side_window_style.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -13,14 +12,11 @@
 
 namespace pellamy::windows {
 
-Tspylist::Tspylist(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+Tspylist::Tspylist(QWidget* parent) : SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("Tspylist");
     setWindowTitle("Pellamy - Spys");
-    dressLikeTheBoard(this);
-
-    auto* caption = new QLabel("Spy List", this);
-    dressCaption(caption, 16);
-    caption->setAlignment(Qt::AlignCenter);
+    QLabel* title = caption("Spy List", this, 16);
+    title->setAlignment(Qt::AlignCenter);
 
     list_ = new QListWidget(this);
     list_->setObjectName("listbox_spys");
@@ -44,7 +40,7 @@ Tspylist::Tspylist(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStays
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
-    column->addWidget(caption);
+    column->addWidget(title);
     column->addWidget(list_);
     column->addWidget(done, 0, Qt::AlignHCenter);
     resize(220, 240);

@@ -1,9 +1,11 @@
-// Plays a solo game at the program's own pace and saves two pictures of the main window:
-// <folder>/game-in-progress.png (the computer's turn, some tiles shut, scores and marks on
-// the board) and <folder>/game-winner.png (the winner banner at the end); before the game,
-// <folder>/download-window.png shows the lobby download window over the solo game; then
-// the side windows opened from the menus: tally-window.png (Vodu followed through the
-// game), help-window.png and about-window.png.
+// Plays a solo game at the program's own pace and saves pictures of every window into
+// <folder>: download-window.png (the lobby download window over the solo game being set
+// up), main-window.png (the board after the login, at the window's first size),
+// phrase-editor.png and game-options.png before the game; game-in-progress.png (the
+// computer's turn, some tiles shut, scores and marks on the board) and game-winner.png
+// (the winner banner at the end); then the side windows opened from the menus:
+// tally-window.png (Vodu followed through the game), spy-list.png, help-window.png and
+// about-window.png.
 //
 //     pellamy-screenshots docs
 
@@ -11,10 +13,12 @@
 #include "board_player.h"
 #include "support/event_wait.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,11 +105,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the solo launch never logged in\n");
         return 1;
     }
+    QTest::qWait(300);
+    if (!save(chat, folder.filePath("main-window.png")))
+        return 1;
     chat.findChild<QAction*>("PhraseList1")->trigger();
     QTest::qWait(200);
     if (!save(program.phrases(), folder.filePath("phrase-editor.png")))
         return 1;
     program.phrases().close();
+    QTest::mouseClick(chat.board()->findChild<QAbstractButton*>("button_start"), Qt::LeftButton);
+    QTest::qWait(200);
+    if (!save(program.gamestart(), folder.filePath("game-options.png")))
+        return 1;
+    program.gamestart().close();
     if (std::string fault = player.startGame(5); !fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         return 1;
@@ -145,8 +157,14 @@ int main(int argc, char** argv) {
     program.tallylist().findChild<QListWidget*>("listbox_tally")->setCurrentRow(0);
     chat.findChild<QAction*>("Content1")->trigger();
     chat.findChild<QAction*>("About1")->trigger();
+    for (QAction* action : chat.viewMenu()->actions())
+        if (action->text() == "Spy List")
+            action->trigger();
+    // A solo table has no spectators; two stand in for the picture.
+    program.spylist().setEntries({"7: Ann", "8: Bob"});
     QTest::qWait(300);
     if (!save(program.tallylist(), folder.filePath("tally-window.png")) ||
+        !save(program.spylist(), folder.filePath("spy-list.png")) ||
         !save(program.help(), folder.filePath("help-window.png")) ||
         !save(program.about(), folder.filePath("about-window.png")))
         return 1;

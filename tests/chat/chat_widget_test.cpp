@@ -143,6 +143,31 @@ TEST_F(DisplayTest, CopyPutsThePlainSelectionOnTheClipboard) {
     EXPECT_EQ(QApplication::clipboard()->text(), "");
 }
 
+// The display is read, not typed into: a click shows no caret where the text would go,
+// while selecting and copying still work from the mouse and the keys.
+TEST_F(DisplayTest, AClickShowsNoCaretButSelectAllAndCopyStillWork) {
+    display.addLine("Max chats: one", kBlack);
+    display.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&display));
+    QTest::mouseClick(display.viewport(), Qt::LeftButton, {}, QPoint(300, 10));
+    ASSERT_TRUE(display.hasFocus());
+    EXPECT_TRUE(display.isReadOnly());
+
+    // With the focus the display looks exactly as without it: no caret at the end of
+    // the line, where the click left the text cursor.
+    ASSERT_GT(display.cursorRect().left(), 40);
+    const QImage focused = display.viewport()->grab().toImage();
+    display.clearFocus();
+    ASSERT_FALSE(display.hasFocus());
+    EXPECT_EQ(display.viewport()->grab().toImage(), focused);
+    display.setFocus();
+    ASSERT_TRUE(display.hasFocus());
+
+    QTest::keyClick(&display, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&display, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Max chats: one\n");
+}
+
 TEST(Entry, PromptGoesAtTheFirstKeyAndEnterIsSwallowed) {
     ChatEntry entry;
     entry.show();

@@ -11,10 +11,14 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QMenu>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -178,6 +182,136 @@ TEST_F(BoardTest, SeatMenuOpensWithTheHostsEntries) {
     find<QAction>("SettoJustWatch1")->trigger();
     EXPECT_EQ(out.sent,
               std::vector<std::string>{"CMD_justwatch+5+1" + std::string(1, net::kTerminator)});
+}
+
+// A name too long for its place is cut with an ellipsis before it meets what stands
+// beside it, and the label's tooltip holds the whole text, as plain text.
+TEST_F(BoardTest, ALongNameIsCutWithAnEllipsisAndTheWholeNameIsTheTooltip) {
+    // 62 bytes: the longest a name gets is 64.
+    const std::string name = "Maximiliana-Theodora Wilhelmina <i>von</i> Habsburg-Lothringen";
+    state.seats[3].name = name;
+    feed("CMD_startgame+You+5+");
+    feed("CMD_nextplayer+3");
+    const QString ellipsis(QChar(0x2026));
+
+    struct Case {
+        const char* label;
+        QString starts, ends, whole;
+    };
+    const Case cases[] = {
+        {"label_playername3", "Maximiliana", ellipsis, QString::fromStdString(name)},
+        {"label_status", "MAXIMILIANA", ellipsis + "'S TURN.",
+         "MAXIMILIANA-THEODORA WILHELMINA <I>VON</I> HABSBURG-LOTHRINGEN'S TURN."},
+        {"label_winner1", "Maximiliana", ellipsis + " has Won the Game!",
+         QString::fromStdString(name) + " has Won the Game!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (std::string(c.label) == "label_winner1")
+            feed("CMD_winner+3+");
+        auto* label = find<QLabel>(c.label);
+        EXPECT_TRUE(label->text().startsWith(c.starts)) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(c.ends)) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText(), c.whole);
+    }
+    // The seat's name ends before its round score begins.
+    EXPECT_LT(find<QLabel>("label_playername3")->geometry().right(),
+              find<QLabel>("label_score3")->x());
+    // A name that fits is shown whole, with no tooltip.
+    EXPECT_EQ(find<QLabel>("label_playername1")->text(), "You");
+    EXPECT_TRUE(find<QLabel>("label_playername1")->toolTip().isEmpty());
+}
+
+TEST(FitNames, CutsEveryNameToTheSameLengthAndNeverInsideALetter) {
+    QFont font("Arial");
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    struct Case {
+        QString text;
+        QStringList names;
+        int width;
+        QString fitted;
+    };
+    const QString e(QChar(0x2026));
+    const QString longer = "Bartholomew-Maximilian";
+    const Case cases[] = {
+        {"ANN AND BOB EACH GAINED A MARK.",
+         {"Ann", "Bob"},
+         1000,
+         "ANN AND BOB EACH GAINED A MARK."},
+        // Two long names in one line lose the same number of letters from their ends.
+        {longer.toUpper() + " AND " + longer.toUpper() + "X EACH GAINED A MARK.",
+         {longer, longer + "x"},
+         metrics.horizontalAdvance("BARTHOLO" + e + " AND BARTHOLO" + e + " EACH GAINED A MARK."),
+         "BARTHOLO" + e + " AND BARTHOLO" + e + " EACH GAINED A MARK."},
+        // "Anna" is not mistaken for "Ann" followed by an "a".
+        {"Annabelle-Josephine Pellamy!",
+         {"Ann", "Annabelle-Josephine"},
+         metrics.horizontalAdvance("Annab" + e + " Pellamy!"),
+         "Annab" + e + " Pellamy!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(fitNames(c.text, c.names, metrics, c.width), c.fitted);
+    }
+    // A letter is never split: not an accent from its letter, not a letter written as two
+    // UTF-16 units.
+    const QString accents = QString("e\u0301").repeated(8);
+    const QString script = QString::fromUtf16(u"\U0001D49C").repeated(8);
+    for (int width = 10; width < 200; width += 3) {
+        const QString fitted =
+            fitNames(accents + script + " Pellamy!", {accents + script}, metrics, width);
+        SCOPED_TRACE(fitted.toStdString());
+        EXPECT_FALSE(fitted.contains("e" + e));
+        for (int i = 0; i < fitted.size(); ++i) {
+            if (fitted[i].isHighSurrogate())
+                EXPECT_TRUE(i + 1 < fitted.size() && fitted[++i].isLowSurrogate());
+            else
+                EXPECT_FALSE(fitted[i].isLowSurrogate());
+        }
+    }
+    // With no name in it, the text is cut at its end.
+    const QString plain = fitNames("THE BOXES YOU SELECTED DO NOT EQUAL THE SUM", {}, metrics, 120);
+    EXPECT_TRUE(plain.endsWith(e));
+    EXPECT_LE(metrics.horizontalAdvance(plain), 120);
+}
+
+// Names come in every script; each letter of them is drawn from some installed font,
+// never as the empty box of a missing glyph.
+TEST_F(BoardTest, NamesInEveryScriptAreDrawnWithRealGlyphs) {
+    const char16_t* names[] = {
+        u"Zo\u00eb \u00d1\u00fa\u00f1ez-\u00c5str\u00f6m",               // accents
+        u"\u0391\u03bb\u03ad\u03be\u03b1\u03bd\u03b4\u03c1\u03bf\u03c2", // Greek
+        u"\u0421\u0432\u044f\u0442\u043e\u0441\u043b\u0430\u0432",       // Cyrillic
+        u"\u0645\u062d\u0645\u062f",                                     // Arabic
+        u"\u05d0\u05d1\u05e8\u05d4\u05dd",                               // Hebrew
+        u"\u738b\u5c0f\u660e",                                           // Chinese
+        u"\u3055\u304f\u3089",                                           // Japanese
+        u"\uae40\ubbfc\uc900",                                           // Korean
+        u"\u0905\u0930\u094d\u091c\u0941\u0928",                         // Devanagari
+        u"\u0e2a\u0e21\u0e0a\u0e32\u0e22",                               // Thai
+        u"\u10dc\u10d8\u10dc\u10dd",                                     // Georgian
+        u"\u2605\u2660\u2665\u2713\u20ac",                               // symbols
+    };
+    auto* label = find<QLabel>("label_playername2");
+    for (const char16_t* written : names) {
+        const QString name = QString::fromUtf16(written);
+        SCOPED_TRACE(name.toStdString());
+        state.seats[2].name = name.toStdString();
+        view->refresh();
+        ASSERT_TRUE(label->text() == name || label->text().endsWith(QChar(0x2026)));
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            for (quint32 glyph : run.glyphIndexes())
+                EXPECT_NE(glyph, 0u) << "missing in " << run.rawFont().familyName().toStdString();
+    }
 }
 
 // Renders a board in the middle of a game for a person to look at.

@@ -2,6 +2,8 @@
 
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
+#include "chat/phrase_buttons.h"
+#include "client/board_pictures.h"
 #include "host/tserver.h"
 #include "net/frame_reader.h"
 #include "net/message.h"
@@ -12,6 +14,7 @@
 #include "support/event_wait.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -297,7 +300,61 @@ TEST_F(TchatTest, TheClientAreaNeverShrinksBelowTheBoard) {
     w.resize(300, 200);
     EXPECT_GE(w.centralWidget()->width(), 717);
     EXPECT_GE(w.centralWidget()->height(), 514);
-    EXPECT_EQ(w.board()->size(), QSize(702, 502));
+    EXPECT_EQ(w.board()->size(), w.centralWidget()->size());
+}
+
+// No plain band anywhere: at its first size and when made larger, the board fills the
+// client area, its frame runs along every edge, and the chat takes the room left over,
+// out to the right and bottom, with the sound button beside the entry box.
+TEST_F(TchatTest, TheBoardAndTheChatReachTheWindowsEdgesAtAnySize) {
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const QSize size : {QSize(716, 555), QSize(1000, 760)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.height() == size.height() && w.width() >= size.width(); }));
+        const QRect area = w.centralWidget()->rect();
+        EXPECT_EQ(w.board()->geometry(), area);
+        const QRect chat = w.mainchat()->geometry(), entry = w.mychat()->geometry();
+        EXPECT_EQ(chat.topLeft(), QPoint(27, 301));
+        EXPECT_EQ(chat.right(), area.right() - 8);
+        EXPECT_EQ(entry.right(), chat.right());
+        EXPECT_EQ(entry.top(), chat.bottom() + 3);
+        EXPECT_EQ(entry.bottom(), area.bottom() - 2);
+        EXPECT_LE(
+            std::abs(w.phraseButtons()->button(10)->geometry().center().y() - entry.center().y()),
+            2);
+
+        const QImage shown =
+            w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage board = pictures::boardAt(area.size()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(board.size(), shown.size());
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y : {0, shown.height() - 1})
+                ASSERT_EQ(shown.pixel(x, y), board.pixel(x, y)) << x << "," << y;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x : {0, shown.width() - 1})
+                ASSERT_EQ(shown.pixel(x, y), board.pixel(x, y)) << x << "," << y;
+        if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty())
+            shown.save(QDir(dir).filePath(QString("main-%1.png").arg(size.width())));
+    }
+}
+
+// The board picture grown to a larger panel keeps the picture where it stands and its
+// walnut frame along the new edges.
+TEST(BoardPicture, GrownItKeepsThePictureAndMovesTheFrameOut) {
+    const QImage base = pictures::board().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(pictures::boardAt(QSize(300, 200)), pictures::board());
+    const QImage grown = pictures::boardAt(QSize(900, 640)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grown.size(), QSize(900, 640));
+    // The seat card and the tiles, unmoved.
+    for (const QPoint at : {QPoint(60, 60), QPoint(300, 200), QPoint(690, 490)})
+        EXPECT_EQ(grown.pixel(at), base.pixel(at)) << at.x() << "," << at.y();
+    // The lower right corner of the frame, now at the panel's corner.
+    EXPECT_EQ(grown.pixel(899, 639), base.pixel(701, 501));
+    EXPECT_EQ(grown.pixel(897, 637), base.pixel(699, 499));
 }
 
 TEST_F(TchatTest, OptionsChangedBeforeTheLoginKeepTheStoredSettings) {

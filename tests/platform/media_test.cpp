@@ -73,6 +73,7 @@ const Picture kPictures[] = {
     {":/images/phrase9.png", 25, 19},
     {":/images/phrase10.png", 25, 19},
     {":/images/icon.png", 64, 64},
+    {":/images/side_wood.jpg", 720, 640},
 };
 
 QImage loadPicture(const QString& path) {

@@ -261,6 +261,24 @@ def board_background():
     return to_image(arr)
 
 
+def side_wood():
+    """Behind every side window: planks of dark walnut, big enough to cover the largest
+    window at its first size; the windows scale it to cover them whole. Light text stands
+    on it with a WCAG contrast of at least 6, and every darker grain only adds to that."""
+    w, h = 720, 640
+    arr = np.zeros((h, w, 3), np.float32)
+    seams = [0, 104, 200, 312, 410, 520, h]
+    for i in range(len(seams) - 1):
+        y0, y1 = seams[i], seams[i + 1]
+        plank = wood(w, y1 - y0, (112, 72, 42), (58, 34, 18), seed=900 + i, ring=13.0 + 2 * (i % 3))
+        plank *= 1.0 + 0.03 * ((i * 41) % 5 - 2)
+        arr[y0:y1] = plank
+        if y0 > 0:
+            arr[y0 - 1] *= 0.6
+            arr[y0] *= 1.08
+    return to_image(vignette(arr, 0.18, 2.2))
+
+
 def tile_positions():
     return [194, 249, 304, 359, 414, 469, 524, 579, 635]
 
@@ -693,4 +711,5 @@ def make_all():
     for n in range(1, 11):
         out[f"images/phrase{n}.png"] = phrase_button(n)
     out["images/icon.png"] = icon()
+    out["images/side_wood.jpg"] = side_wood()
     return out
