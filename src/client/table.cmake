@@ -5,5 +5,6 @@ if(TARGET client AND NOT PELLAMY_FUZZ)
         ${CMAKE_CURRENT_LIST_DIR}/t_animated.cpp
         ${CMAKE_CURRENT_LIST_DIR}/board_pictures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/table_view.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/board_keys.cpp
     )
 endif()

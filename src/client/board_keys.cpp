@@ -1,0 +1,75 @@
+#include "client/board_keys.h"
+
+#include "client/table_model.h"
+#include "client/table_view.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace pellamy::client {
+
+namespace {
+
+// Text a key would type: something printable, with no command modifier held.
+bool types(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key->text();
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+} // namespace
+
+BoardKeys::BoardKeys(QWidget* board, QLineEdit* entry, TableModel& model, TableView& view)
+    : QObject(board), board_(board), entry_(entry), model_(model), view_(view) {
+    board_->setFocusPolicy(Qt::StrongFocus);
+    board_->setAccessibleName(tr("Board"));
+    board_->setAccessibleDescription(
+        tr("Keys 1 to 9 press a tile and Enter or Space rolls on your turn; other keys "
+           "start a chat line, Escape in the chat line comes back here"));
+    board_->installEventFilter(this);
+    entry_->installEventFilter(this);
+}
+
+bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == entry_) {
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        board_->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    return watched == board_ && boardKey(key);
+}
+
+bool BoardKeys::boardKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+    if (model_.liveTurn() && held == Qt::NoModifier) {
+        if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9) {
+            view_.pressTile(key->key() - Qt::Key_0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+            key->key() == Qt::Key_Space) {
+            view_.pressRoll();
+            return true;
+        }
+    }
+    if (!types(key))
+        return false;
+    // Not a shortcut's focus, which would select the line for the key to replace: the
+    // key goes on with what the line holds.
+    entry_->setFocus(Qt::OtherFocusReason);
+    entry_->end(false);
+    QCoreApplication::sendEvent(entry_, key);
+    return true;
+}
+
+} // namespace pellamy::client
