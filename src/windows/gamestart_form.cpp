@@ -4,6 +4,7 @@
 #include "windows/side_window_rules.h"
 #include "windows/side_window_style.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,13 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     row->addWidget(marks);
     row->addStretch();
 
+    expert_ = new QCheckBox("Expert Vodu", this);
+    expert_->setObjectName("check_expertbot");
+    expert_->setToolTip("Vodu plays the best possible moves instead of its usual ones");
+    dressCaption(expert_, 13);
+    expert_->hide();
+    connect(expert_, &QCheckBox::clicked, this, &Tgamestart::expertbotChosen);
+
     start_ = new QPushButton("Start Game", this);
     start_->setObjectName("button_start");
     start_->setDefault(true);
@@ -68,6 +76,7 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     column->setSpacing(12);
     column->addWidget(title);
     column->addLayout(row);
+    column->addWidget(expert_, 0, Qt::AlignHCenter);
     column->addWidget(start_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
@@ -83,6 +92,19 @@ void Tgamestart::setPlaytoscore(int marks) {
 void Tgamestart::loadPlaytoscore(const std::string& text) {
     if (std::optional<int> marks = playtoscoreFromText(text))
         stepper_->setValue(*marks);
+}
+
+bool Tgamestart::expertbot() const {
+    return expert_->isChecked();
+}
+
+void Tgamestart::setExpertbot(bool on) {
+    expert_->setChecked(on);
+}
+
+void Tgamestart::setExpertShown(bool shown) {
+    expert_->setVisible(shown);
+    setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 
 void Tgamestart::button_startClick() {
