@@ -47,6 +47,12 @@ receives one mark (players who tie for it each receive one). The first player to
 the number of marks set by the host, alone, wins the game.</p>
 <p>Choose <i>Options &rsaquo; Just Watch</i> to let the computer play your seat while you
 watch.</p>
+<p><b>From the keyboard.</b> Press Escape in the chat line, or click the board, and the
+keys play: on your turn 1 to 9 press the tiles and Enter or Space presses <b>Roll
+Dice</b>. Any other key you type on the board starts a chat line.</p>
+<p><b>Expert Vodu.</b> The host may tick <i>Expert Vodu</i> in the game options: the
+computer then plays the best possible move for every roll, aiming for the fewest points,
+or, once a lower score stands in the round, for the best chance of matching it.</p>
 )";
 
 constexpr std::string_view kScoring =
