@@ -43,6 +43,7 @@ TEST_F(GamestartTest, DefaultSoloStartSendsFiveMarks) {
     EXPECT_EQ(out.sent, std::vector<std::string>{std::string("CMD_startgame+You+5+\xFF")});
     EXPECT_TRUE(window.isHidden());
     if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty()) {
+        window.setExpertShown(true); // as a hosting instance shows it
         window.grab().save(QDir(dir).filePath("gamestart.png"));
         Tspylist spies;
         spies.setEntries({"7: Ann", "8: Bob"});
