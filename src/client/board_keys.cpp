@@ -1,5 +1,6 @@
 #include "client/board_keys.h"
 
+#include "client/table_layout.h"
 #include "client/table_model.h"
 #include "client/table_view.h"
 
@@ -26,7 +27,17 @@ bool types(const QKeyEvent* key) {
 } // namespace
 
 BoardKeys::BoardKeys(QWidget* board, QLineEdit* entry, TableModel& model, TableView& view)
-    : QObject(board), board_(board), entry_(entry), model_(model), view_(view) {
+    : QObject(board), board_(board), entry_(entry), model_(model), view_(view),
+      rim_(new QWidget(board)) {
+    namespace L = layout;
+    rim_->setObjectName("frame_keys");
+    rim_->setGeometry(L::kTilesBoardLeft - 3, L::kTilesBoardTop - 3, L::kTilesBoardWidth + 6,
+                      L::kTilesBoardHeight + 6);
+    rim_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rim_->setAttribute(Qt::WA_StyledBackground);
+    rim_->setStyleSheet("#frame_keys { border: 2px solid #d4a82a; border-radius: 5px;"
+                        " background: transparent; }");
+    rim_->hide();
     board_->setFocusPolicy(Qt::StrongFocus);
     board_->setAccessibleName(tr("Board"));
     board_->setAccessibleDescription(
@@ -37,6 +48,9 @@ BoardKeys::BoardKeys(QWidget* board, QLineEdit* entry, TableModel& model, TableV
 }
 
 bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == board_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showRim(event->type() == QEvent::FocusIn);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -70,6 +84,12 @@ bool BoardKeys::boardKey(QKeyEvent* key) {
     entry_->end(false);
     QCoreApplication::sendEvent(entry_, key);
     return true;
+}
+
+void BoardKeys::showRim(bool shown) {
+    rim_->setVisible(shown);
+    if (shown)
+        rim_->raise();
 }
 
 } // namespace pellamy::client

@@ -4,7 +4,8 @@
 // exactly as a click would (a hidden "Roll Dice" cannot be pressed by key either). Any
 // other printable key typed on the board, and every printable key outside the turn, goes
 // to the chat entry box as the first key of a chat line. Escape in the entry box hands
-// the focus back to the board. Keys typed in the entry box stay there.
+// the focus back to the board. Keys typed in the entry box stay there. While the board
+// holds the keys a gold rim stands around the tiles.
 
 #include <QObject>
 
@@ -28,11 +29,13 @@ protected:
 
 private:
     bool boardKey(QKeyEvent* key);
+    void showRim(bool shown);
 
     QWidget* board_;
     QLineEdit* entry_;
     TableModel& model_;
     TableView& view_;
+    QWidget* rim_;
 };
 
 } // namespace pellamy::client

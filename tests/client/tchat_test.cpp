@@ -519,8 +519,12 @@ TEST_F(JoinedClient, ATurnIsPlayedWithKeysOnly) {
     type("3");
     EXPECT_EQ(w.table().tile(3).state, 'u') << "keys typed in the chat line stay there";
 
+    auto* rim = w.board()->findChild<QWidget*>("frame_keys");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_FALSE(rim->isVisible());
     press(Qt::Key_Escape);
     EXPECT_TRUE(w.board()->hasFocus());
+    EXPECT_TRUE(rim->isVisible()) << "the rim shows where the keys go";
     press(Qt::Key_Return); // nothing lowered yet: "Roll Dice" is hidden, so nothing goes
     type("3");
     type("5"); // lowered, then lifted again
@@ -534,6 +538,9 @@ TEST_F(JoinedClient, ATurnIsPlayedWithKeysOnly) {
                                               "CMD_slide+1+up+5+", "CMD_slide+1+down+4+",
                                               "CMD_closethem+1+3+4"}));
     EXPECT_EQ(entry->text(), "3") << "the chat line kept its own key";
+    type("x");
+    EXPECT_TRUE(entry->hasFocus());
+    EXPECT_FALSE(rim->isVisible());
 }
 
 TEST_F(JoinedClient, EveryPrintableKeyTypedOnTheBoardStartsOrGoesOnWithTheChatLine) {
