@@ -19,7 +19,8 @@ pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob</pre>
 <p>When you host, the other players join the address of your computer. Only the exact
 word <code>true</code> hosts; anything else joins.</p>
 <p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an
-always-on machine (<code>pellamy-host --port N</code> for another port). The first
+always-on machine (<code>pellamy-host --port N</code> for another port,
+<code>--expert</code> for the expert computer player). The first
 player to connect takes seat 1 and with it the hosting player's powers: starting a
 game, removing players and handing a seat to the computer. Ctrl+C ends it.</p>
 <p><b>If nobody can join the game you host,</b> your modem, router or firewall must
