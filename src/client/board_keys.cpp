@@ -66,13 +66,16 @@ bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
 bool BoardKeys::boardKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
     if (model_.liveTurn() && held == Qt::NoModifier) {
+        // A held key presses once, as a click does; its repeats are swallowed.
         if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9) {
-            view_.pressTile(key->key() - Qt::Key_0);
+            if (!key->isAutoRepeat())
+                view_.pressTile(key->key() - Qt::Key_0);
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
             key->key() == Qt::Key_Space) {
-            view_.pressRoll();
+            if (!key->isAutoRepeat())
+                view_.pressRoll();
             return true;
         }
     }

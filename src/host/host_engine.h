@@ -130,8 +130,9 @@ public:
     // Changing it takes effect with the next move.
     void setExpert(bool on);
     bool expert() const { return expert_; }
-    // The lowest score that will stand when the round ends among the seats other than
-    // `seat` that have played their last turn of this round; none while no such seat has.
+    // The lowest score that will stand when the round ends: that of the seats, other than
+    // `seat`, that count in this round and have no turn left in it. None while every
+    // other seat still has a turn to come.
     std::optional<int> lowestSoFar(int seat) const;
     void cplay();
     void cgetdice2() { cgetdice(2); }

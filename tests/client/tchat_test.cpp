@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -529,13 +530,18 @@ TEST_F(JoinedClient, ATurnIsPlayedWithKeysOnly) {
     type("3");
     type("5"); // lowered, then lifted again
     type("5");
+    type("6");
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, "6", true);
+    QApplication::sendEvent(focused(), &held); // a held key's repeat presses nothing
+    type("6");
     type("4");
     EXPECT_TRUE(w.board()->hasFocus());
     press(Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return host.saw("CMD_closethem+1+3+4"); }));
-    const std::vector<std::string> sent(host.received.end() - 5, host.received.end());
+    const std::vector<std::string> sent(host.received.end() - 7, host.received.end());
     EXPECT_EQ(sent, (std::vector<std::string>{"CMD_slide+1+down+3+", "CMD_slide+1+down+5+",
-                                              "CMD_slide+1+up+5+", "CMD_slide+1+down+4+",
+                                              "CMD_slide+1+up+5+", "CMD_slide+1+down+6+",
+                                              "CMD_slide+1+up+6+", "CMD_slide+1+down+4+",
                                               "CMD_closethem+1+3+4"}));
     EXPECT_EQ(entry->text(), "3") << "the chat line kept its own key";
     type("x");
