@@ -14,7 +14,8 @@
 //   7 s          slot s%12 logs in
 //   8 s k n b    slot s%12 sends request k%5 (chat, action, sound, login, start) whose
 //                text is n*256 copies of byte b
-// Dice and other draws are taken from the end of the input.
+// Dice and other draws are taken from the end of the input. An input of odd length has
+// the host's computer player play as the expert.
 
 #include "host/host_engine.h"
 #include "net/frame_reader.h"
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HostEngine engine(
         actions, [&script](int n) { return script.draw(n); }, [&now] { return now; });
     actions.engine = &engine;
+    engine.setExpert(size % 2 == 1);
     std::array<pellamy::net::FrameReader, kSlotTableSize + 1> readers;
     pellamy::net::ReceiveQueue lines;
     lines.clear();

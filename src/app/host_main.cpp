@@ -1,7 +1,7 @@
 // pellamy-host: a table host without a window, for a machine that stays on. The first
 // connection takes slot 1 and with it the hosting player's powers.
 //
-//   pellamy-host [--port N]      (7772 by default)
+//   pellamy-host [--port N] [--expert]      (7772 by default)
 //
 // Prints one line per connection, login, disconnect, game start and winner. SIGINT or
 // SIGTERM closes every connection in an orderly way and exits 0; a port that cannot be
@@ -19,8 +19,10 @@
 namespace {
 
 void usage(std::FILE* to) {
-    std::fprintf(to, "usage: pellamy-host [--port N]\n"
-                     "Hosts a Pellamy table on TCP port N (7772 by default).\n");
+    std::fprintf(to, "usage: pellamy-host [--port N] [--expert]\n"
+                     "Hosts a Pellamy table on TCP port N (7772 by default).\n"
+                     "  --expert  the computer player Vodu plays the best possible moves\n"
+                     "            instead of its usual table of preferences\n");
 }
 
 bool validPort(const std::string& text) {
@@ -39,11 +41,16 @@ void printLine(const QString& line) {
 
 int main(int argc, char** argv) {
     std::string port = "7772";
+    bool expert = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (arg == "--expert") {
+            expert = true;
+            continue;
         }
         if (arg == "--port" && i + 1 < argc) {
             port = argv[++i];
@@ -66,6 +73,7 @@ int main(int argc, char** argv) {
 
     pellamy::host::TServer server(port);
     QObject::connect(&server, &pellamy::host::TServer::logLine, &printLine);
+    server.setExpert(expert);
     try {
         server.listen();
     } catch (const pellamy::net::ESockException& e) {

@@ -97,6 +97,19 @@ void Program::wire() {
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
     chat_.setMarksSelector([this] { return gamestart_.playtoscore(); },
                            [this](int marks) { gamestart_.setPlaytoscore(marks); });
+    // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
+    // it goes over the wire.
+    QObject::connect(&chat_, &client::Tchat::hostingStarted, &gamestart_,
+                     [this] { gamestart_.setExpertShown(true); });
+    QObject::connect(&chat_, &client::Tchat::settingsLoaded, &gamestart_, [this] {
+        gamestart_.setExpertbot(chat_.settings().values().expertbot);
+        server_.setExpert(chat_.settings().values().expertbot);
+    });
+    QObject::connect(&gamestart_, &windows::Tgamestart::expertbotChosen, &chat_, [this](bool on) {
+        server_.setExpert(on);
+        chat_.settings().values().expertbot = on;
+        chat_.optionChanged(client::SettingKey::Expertbot);
+    });
     QObject::connect(chat_.tableView(), &client::TableView::gameOptionsRequested, &gamestart_,
                      [this] {
                          gamestart_.show();

@@ -39,6 +39,7 @@ const SettingsValues& Settings::load(const platform::ProfileStore& store) {
         v.playtoscore = numberOr(marks, v.playtoscore);
     v.playsounds = checkedUnlessFalse(get("Playsounds", "true"));
     v.chattersounds = checkedUnlessFalse(get("ChatterSounds", "true"));
+    v.expertbot = get("Expertbot", "false") == "true";
     loaded_ = true;
     return v;
 }
@@ -67,6 +68,8 @@ void Settings::save(platform::ProfileStore& store) const {
         put("Playsounds", v.playsounds ? "true" : "false");
     if (wanted(SettingKey::ChatterSounds))
         put("ChatterSounds", v.chattersounds ? "true" : "false");
+    if (wanted(SettingKey::Expertbot))
+        put("Expertbot", v.expertbot ? "true" : "false");
 }
 
 void savePhrases(platform::ProfileStore& store, const std::array<std::string, 10>& phrases) {

@@ -38,6 +38,7 @@ struct SettingsValues {
     int playtoscore = 5;
     bool playsounds = true;
     bool chattersounds = false;
+    bool expertbot = false; // the hosted table's computer player plays as the expert
 };
 
 // Which entries a save writes; a save before the file was read writes only those changed.
@@ -48,7 +49,8 @@ enum class SettingKey {
     Placement,
     Playtoscore,
     Playsounds,
-    ChatterSounds
+    ChatterSounds,
+    Expertbot
 };
 
 class Settings {

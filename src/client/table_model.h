@@ -138,8 +138,10 @@ public:
     bool justWatchChecked() const { return justWatchChecked_; }
     int seatMenuTarget() const { return menuTarget_; }
 
-private:
+    // The local player's turn with the dice placed: the only time board input sends.
     bool liveTurn() const;
+
+private:
     std::vector<int> loweredTiles() const;
     void sendClosethem(const std::vector<int>& tiles);
     void drawMarks(int seat);

@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <QStringList>
 
 namespace pellamy::client {
 
@@ -262,6 +263,7 @@ void TableView::buildDicePanel() {
         model_.button_rollClick();
         refresh();
     });
+    roll_->setAccessibleName("Roll Dice");
     start_ = new ImageButton(dicePanel_, pictures::buttonStart(), "Start Game");
     start_->setObjectName("button_start");
     start_->setGeometry(L::kButtonLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight);
@@ -302,10 +304,8 @@ void TableView::buildTiles(int tileInterval) {
         const Tile& state = model_.tile(n);
         tile->setFrame(state.down ? L::kTileFrames - 1 : 0);
         slidesShown_[t] = state.slides;
-        connect(tile, &TAnimated::mouseDown, this, [this, n] {
-            model_.number_1MouseDown(n);
-            refresh();
-        });
+        connect(tile, &TAnimated::mouseDown, this, [this, n] { pressTile(n); });
+        tile->setAccessibleName(QString("Tile %1").arg(n));
         tiles_[t] = tile;
     }
 }
@@ -381,6 +381,7 @@ void TableView::refresh() {
 
     pointsToWin_->setText(QString::fromStdString(model_.pointsToWinText()));
     rounds_->setText(QString::fromStdString(model_.roundsText()));
+    describeForScreenReaders();
 }
 
 void TableView::openSeatMenu(int seat, const QPoint& where) {
@@ -397,6 +398,35 @@ void TableView::button_startClick() {
         emit gameOptionsRequested();
     else
         QMessageBox::information(board_, "Pellamy", "You are not connected");
+}
+
+void TableView::pressTile(int n) {
+    model_.number_1MouseDown(n);
+    refresh();
+}
+
+void TableView::pressRoll() {
+    if (roll_->isVisibleTo(board_))
+        roll_->click();
+}
+
+void TableView::describeForScreenReaders() {
+    QStringList lowered;
+    for (int n = 1; n <= 9; ++n) {
+        const char state = model_.tile(n).state;
+        const QString said = state == 'o' ? "shut" : state == 'd' ? "lowered" : "open";
+        if (state == 'd')
+            lowered << QString::number(n);
+        TAnimated* tile = tiles_[static_cast<std::size_t>(n)];
+        // Setting a description tells a screen reader it changed, so set only changes.
+        if (tile->accessibleDescription() != said)
+            tile->setAccessibleDescription(said);
+    }
+    const QString rollSaid = lowered.isEmpty()
+                                 ? QString("Covers the lowered tiles; none is lowered")
+                                 : "Covers the lowered tiles " + lowered.join(", ");
+    if (roll_->accessibleDescription() != rollSaid)
+        roll_->setAccessibleDescription(rollSaid);
 }
 
 } // namespace pellamy::client

@@ -44,6 +44,11 @@ public:
 
     TAnimated* tile(int n) const { return tiles_.at(static_cast<std::size_t>(n)); }
 
+    // A press of tile n (1 to 9), as a click on it; the model decides whether it counts.
+    void pressTile(int n);
+    // A press of "Roll Dice", as a click on it: nothing while the button is hidden.
+    void pressRoll();
+
     // "Start Game" from the button or the File menu: opens the game options window when
     // logged in, otherwise says "You are not connected".
     void button_startClick();
@@ -65,6 +70,8 @@ private:
     void buildFooter();
     void openSeatMenu(int seat, const QPoint& where);
     void dressBoard();
+    // The names and descriptions a screen reader reads for the tiles and "Roll Dice".
+    void describeForScreenReaders();
 
     QWidget* board_;
     TableModel& model_;

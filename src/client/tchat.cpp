@@ -4,6 +4,7 @@
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
 #include "chat/phrase_buttons.h"
+#include "client/board_keys.h"
 #include "client/table_view.h"
 #include "net/limits.h"
 #include "net/message.h"
@@ -84,6 +85,7 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     mychat_->setGeometry(27, 478, 667, 22);
     connect(mychat_, &chat::ChatEntry::sendRequested, this,
             [this] { platform::guarded([this] { sendit(); }); });
+    new BoardKeys(panel_board, mychat_, table_, *view_);
     connect(mainchat_, &chat::ChatDisplay::linkActivated, this,
             [](const QString& link) { platform::Shell::open(link); });
     phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));

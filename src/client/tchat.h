@@ -105,6 +105,8 @@ public:
     void gamefull() override;
 
     void saveinifile();
+    // An option kept outside the main window changed: the settings file keeps it at once.
+    void optionChanged(SettingKey key) { toggledOption(key); }
     void sendit();
     // The phrase editor's "Done": the buttons take the phrases and the settings file
     // keeps them.

@@ -2,6 +2,8 @@
 
 #include "host/host_engine.h"
 
+#include "host/expert_player.h"
+
 #include "net/message.h"
 #include "net/payload_reader.h"
 
@@ -65,16 +67,51 @@ void HostEngine::cplay() {
     }
 }
 
-void HostEngine::cgetdice(int total) {
-    for (const Combination& combination : preferences(total)) {
-        if (!fits(tiles_, combination))
-            continue;
-        std::string text = std::to_string(currentplayer_);
-        for (int tile : combination)
-            text += '+' + std::to_string(tile);
-        closethem(text);
-        return;
+void HostEngine::setExpert(bool on) {
+    if (on)
+        ExpertValues::shared(); // worked out now rather than in the middle of a turn
+    if (on != expert_)
+        note(on ? "The computer plays as the expert" : "The computer plays from its table");
+    expert_ = on;
+}
+
+std::optional<int> HostEngine::lowestSoFar(int seat) const {
+    // Play the order of turns forward from the current seat, as findplayer and
+    // checkforroundover will: every seat reached before the round ends still has a turn
+    // to come in this round, and its present score will be replaced.
+    auto counts = [this](int s) { return s == 2 || player(s).connected; };
+    const int first = player(1).connected ? 1 : 2;
+    std::array<bool, kSeatCount + 1> played = hadTurn_;
+    std::array<bool, kSeatCount + 1> toPlay{};
+    int next = currentplayer_;
+    for (int step = 0; step < 2 * kSeatCount && validSeat(currentplayer_); ++step) {
+        do {
+            next = next >= kSeatCount || next < 1 ? 1 : next + 1;
+        } while (!counts(next));
+        if (next == first && played[static_cast<std::size_t>(first)])
+            break;
+        played[static_cast<std::size_t>(next)] = true;
+        toPlay[static_cast<std::size_t>(next)] = true;
     }
+    std::optional<int> lowest;
+    for (int s = 1; s <= kSeatCount; ++s) {
+        if (s == seat || toPlay[static_cast<std::size_t>(s)] || !counts(s))
+            continue;
+        if (!lowest || player(s).score < *lowest)
+            lowest = player(s).score;
+    }
+    return lowest;
+}
+
+void HostEngine::cgetdice(int total) {
+    const Combination* chosen = expert_ ? expertChoice(tiles_, total, lowestSoFar(currentplayer_))
+                                        : tableChoice(tiles_, total);
+    if (chosen == nullptr)
+        return;
+    std::string text = std::to_string(currentplayer_);
+    for (int tile : *chosen)
+        text += '+' + std::to_string(tile);
+    closethem(text);
 }
 
 } // namespace pellamy::host

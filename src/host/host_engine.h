@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -124,6 +125,15 @@ public:
     void getdice();
 
     // --- Computer player ---------------------------------------------------------------
+    // The strength of every turn the host plays: the table player's preference lists
+    // (the default), or the expert, who plays by exact values (host/expert_player.h).
+    // Changing it takes effect with the next move.
+    void setExpert(bool on);
+    bool expert() const { return expert_; }
+    // The lowest score that will stand when the round ends: that of the seats, other than
+    // `seat`, that count in this round and have no turn left in it. None while every
+    // other seat still has a turn to come.
+    std::optional<int> lowestSoFar(int seat) const;
     void cplay();
     void cgetdice2() { cgetdice(2); }
     void cgetdice3() { cgetdice(3); }
@@ -194,6 +204,7 @@ private:
     std::array<bool, kSeatCount + 1> hadTurn_{};
 
     bool gameon_ = false;
+    bool expert_ = false;
     std::array<int, 2> dice_{1, 1};
     Tiles tiles_ = openTiles();
     int currentplayer_ = 0;

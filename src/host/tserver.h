@@ -49,6 +49,8 @@ public:
     void setRandomSource(std::function<int(int n)> random);
 
     const HostEngine& engine() const { return engine_; }
+    // The strength of the computer player: the expert, or the table player (the default).
+    void setExpert(bool on) { engine_.setExpert(on); }
     // Whether the timers are awake (both sleep at an idle table).
     bool socktimerActive() const { return socktimer_.active(); }
     bool timerpauseActive() const { return timerpause_.isActive(); }

@@ -3,6 +3,7 @@
 #include "client/client_state.h"
 #include "windows/side_window_rules.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,13 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     row->addWidget(marks);
     row->addStretch();
 
+    expert_ = new QCheckBox("Expert Vodu", this);
+    expert_->setObjectName("check_expertbot");
+    expert_->setToolTip("Vodu plays the best possible moves instead of its usual ones");
+    dressCaption(expert_, 13);
+    expert_->hide();
+    connect(expert_, &QCheckBox::clicked, this, &Tgamestart::expertbotChosen);
+
     start_ = new QPushButton("Start Game", this);
     start_->setObjectName("button_start");
     start_->setDefault(true);
@@ -62,6 +70,7 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     column->setSpacing(12);
     column->addWidget(title);
     column->addLayout(row);
+    column->addWidget(expert_, 0, Qt::AlignHCenter);
     column->addWidget(start_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
@@ -77,6 +86,19 @@ void Tgamestart::setPlaytoscore(int marks) {
 void Tgamestart::loadPlaytoscore(const std::string& text) {
     if (std::optional<int> marks = playtoscoreFromText(text))
         stepper_->setValue(*marks);
+}
+
+bool Tgamestart::expertbot() const {
+    return expert_->isChecked();
+}
+
+void Tgamestart::setExpertbot(bool on) {
+    expert_->setChecked(on);
+}
+
+void Tgamestart::setExpertShown(bool shown) {
+    expert_->setVisible(shown);
+    setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 
 void Tgamestart::button_startClick() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -34,12 +35,23 @@ public:
     // "Start Game": sends the start request and hides the window.
     void button_startClick();
 
+    // "Expert Vodu": the strength of this instance's own host, shown only while it hosts.
+    // The stored setting "Expertbot".
+    bool expertbot() const;
+    void setExpertbot(bool on); // as stored: says nothing through expertbotChosen
+    void setExpertShown(bool shown);
+
+signals:
+    // The player ticked or cleared "Expert Vodu".
+    void expertbotChosen(bool on);
+
 private:
     const client::ClientState& state_;
     client::ClientOutput& out_;
     QSpinBox* stepper_ = nullptr;
     QLineEdit* edit_ = nullptr;
     QPushButton* start_ = nullptr;
+    QCheckBox* expert_ = nullptr;
 };
 
 } // namespace pellamy::windows

@@ -19,7 +19,8 @@ pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob</pre>
 <p>When you host, the other players join the address of your computer. Only the exact
 word <code>true</code> hosts; anything else joins.</p>
 <p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an
-always-on machine (<code>pellamy-host --port N</code> for another port). The first
+always-on machine (<code>pellamy-host --port N</code> for another port,
+<code>--expert</code> for the expert computer player). The first
 player to connect takes seat 1 and with it the hosting player's powers: starting a
 game, removing players and handing a seat to the computer. Ctrl+C ends it.</p>
 <p><b>If nobody can join the game you host,</b> your modem, router or firewall must
@@ -47,6 +48,12 @@ receives one mark (players who tie for it each receive one). The first player to
 the number of marks set by the host, alone, wins the game.</p>
 <p>Choose <i>Options &rsaquo; Just Watch</i> to let the computer play your seat while you
 watch.</p>
+<p><b>From the keyboard.</b> Press Escape in the chat line, or click the board, and the
+keys play: on your turn 1 to 9 press the tiles and Enter or Space presses <b>Roll
+Dice</b>. Any other key you type on the board starts a chat line.</p>
+<p><b>Expert Vodu.</b> The host may tick <i>Expert Vodu</i> in the game options: the
+computer then plays the best possible move for every roll, aiming for the fewest points,
+or, once a lower score stands in the round, for the best chance of matching it.</p>
 )";
 
 constexpr std::string_view kScoring =

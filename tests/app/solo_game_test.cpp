@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -100,6 +102,35 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
     EXPECT_EQ(grid.cell(tally::column::kGames, 1), "1");
     EXPECT_EQ(grid.cell(tally::column::kHisWins, 1), iWon ? "0" : "1");
     EXPECT_EQ(grid.cell(tally::column::kMyWins, 1), iWon ? "1" : "0");
+}
+
+// "Expert Vodu" comes from the settings file when the player is seated, is handed to this
+// instance's own host, and a change is written back at once.
+TEST_F(SoloGameTest, ExpertVoduIsKeptInTheSettingsAndHandedToTheOwnHost) {
+    const QString ini = home.path() + "/orbecklobby.ini";
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Pellamy]\nExpertbot=true\n");
+    }
+    app::ProgramOptions options;
+    options.hostPort = "0";
+    options.processHooks = false;
+    app::Program program(options);
+    auto* box = program.gamestart().findChild<QCheckBox*>("check_expertbot");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(program.server().engine().expert());
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.chat().settings().loaded(); }));
+    EXPECT_TRUE(program.server().engine().expert());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(box->isHidden()) << "a hosting instance offers the choice";
+
+    box->click();
+    EXPECT_FALSE(program.server().engine().expert());
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Expertbot=false"));
 }
 
 // The brand banner below the board opens the about window's link, and the help window's

@@ -16,6 +16,7 @@ TEST(Settings, AnEmptyFileGivesTheDefaults) {
     EXPECT_EQ(v.playtoscore, 5);
     EXPECT_TRUE(v.playsounds);
     EXPECT_TRUE(v.chattersounds);
+    EXPECT_FALSE(v.expertbot);
     for (const auto& p : v.phrases)
         EXPECT_EQ(p, "");
     EXPECT_TRUE(s.loaded());
@@ -25,7 +26,7 @@ TEST(Settings, StoredValuesAreReadWhateverTheLetterCaseOfTheNames) {
     Settings s;
     ProfileText ini("[pellamy]\nTOP=40\nleft=50\nWidth=800\nheight=600\ntextsize=11\n"
                     "TextColor=clred\nActioncolor=$000080FF\nPhrase3=Hi all\n"
-                    "Playtoscore=7\nPlaysounds=FALSE\nChatterSounds=false\n");
+                    "Playtoscore=7\nPlaysounds=FALSE\nChatterSounds=false\nEXPERTBOT=true\n");
     const SettingsValues& v = s.load(ini);
     EXPECT_EQ(v.bounds, (Bounds{50, 40, 800, 600}));
     EXPECT_EQ(v.textsize, 11);
@@ -35,16 +36,18 @@ TEST(Settings, StoredValuesAreReadWhateverTheLetterCaseOfTheNames) {
     EXPECT_EQ(v.playtoscore, 7);
     EXPECT_TRUE(v.playsounds) << "only the exact text false clears the mark";
     EXPECT_FALSE(v.chattersounds);
+    EXPECT_TRUE(v.expertbot);
 }
 
 TEST(Settings, BadValuesFallBackSafely) {
     Settings s;
     s.values().playtoscore = 9;
-    ProfileText ini("[Pellamy]\nTop=x\nTextcolor=purple\nPlaytoscore=many\n");
+    ProfileText ini("[Pellamy]\nTop=x\nTextcolor=purple\nPlaytoscore=many\nExpertbot=yes\n");
     const SettingsValues& v = s.load(ini);
     EXPECT_EQ(v.bounds.top, 3);
     EXPECT_EQ(v.textcolor, 0u);
     EXPECT_EQ(v.playtoscore, 9) << "an invalid number leaves the marks selector alone";
+    EXPECT_FALSE(v.expertbot) << "only the text true chooses the expert";
 }
 
 TEST(Settings, TheSaveWritesEveryEntryInItsOrder) {
@@ -55,11 +58,12 @@ TEST(Settings, TheSaveWritesEveryEntryInItsOrder) {
     s.values().textcolor = 0x000080FF;
     s.values().bounds = {10, 20, 720, 560};
     s.values().playsounds = false;
+    s.values().expertbot = true;
     s.save(ini);
     EXPECT_EQ(ini.text(), "[Other]\nk=v\n[Pellamy]\nPhrase1=Mine\nTextsize=12\n"
                           "Textcolor=$000080FF\nActioncolor=clBlack\nTop=20\nLeft=10\n"
                           "Width=720\nHeight=560\nPlaytoscore=5\nPlaysounds=false\n"
-                          "ChatterSounds=true\n");
+                          "ChatterSounds=true\nExpertbot=true\n");
 }
 
 TEST(Settings, ASaveBeforeTheLoadKeepsWhatTheFileHeld) {
@@ -69,6 +73,8 @@ TEST(Settings, ASaveBeforeTheLoadKeepsWhatTheFileHeld) {
     ProfileText ini(stored);
     s.values().playsounds = false;
     s.changed(SettingKey::Playsounds);
+    s.values().expertbot = true;
+    s.changed(SettingKey::Expertbot);
     s.save(ini);
 
     Settings later;
@@ -77,6 +83,7 @@ TEST(Settings, ASaveBeforeTheLoadKeepsWhatTheFileHeld) {
     EXPECT_EQ(v.textcolor, 0x0000FFu);
     EXPECT_EQ(v.bounds, (Bounds{50, 40, 800, 600}));
     EXPECT_FALSE(v.playsounds);
+    EXPECT_TRUE(v.expertbot);
 }
 
 TEST(Placement, SavedOnlyWhenMovedAndShrunkWhenLargerThanTheWorkArea) {

@@ -129,6 +129,24 @@ TEST_F(BoardTest, ClickingATileSendsTheSlideAndAnimatesIt) {
     EXPECT_TRUE(find<QWidget>("button_roll")->isHidden());
 }
 
+TEST_F(BoardTest, TilesAndRollDiceTellAScreenReaderWhatTheyAre) {
+    TAnimated* tile = find<TAnimated>("number_6");
+    auto* roll = find<QAbstractButton>("button_roll");
+    EXPECT_EQ(tile->accessibleName(), "Tile 6");
+    EXPECT_EQ(tile->accessibleDescription(), "open");
+    EXPECT_EQ(roll->accessibleName(), "Roll Dice");
+
+    feed("CMD_nextplayer+1");
+    feed("CMD_placedice+1+3+2+5+");
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::mouseClick(find<TAnimated>("number_2"), Qt::LeftButton);
+    EXPECT_EQ(tile->accessibleDescription(), "lowered");
+    EXPECT_EQ(roll->accessibleDescription(), "Covers the lowered tiles 2, 6");
+    feed("CMD_closeit+2+6");
+    EXPECT_EQ(tile->accessibleDescription(), "shut");
+    EXPECT_EQ(find<TAnimated>("number_5")->accessibleDescription(), "open");
+}
+
 TEST_F(BoardTest, FollowsTheModelAfterEachMessage) {
     feed("CMD_startgame+You+3+");
     feed("CMD_placedice+1+6+2+5+");

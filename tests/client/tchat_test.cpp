@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -537,4 +539,110 @@ TEST_F(TchatTest, GameSoundsPlayOnlyWhilePlaySoundsIsChecked) {
     action(w, "PlaySounds1")->trigger();
     w.playsound("entered");
     EXPECT_EQ(played, (std::vector<std::string>{"dice", "entered"}));
+}
+
+namespace {
+
+// Keys go where a keyboard sends them: to the widget with the focus.
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key) {
+    ASSERT_NE(focused(), nullptr);
+    QTest::keyClick(focused(), key);
+}
+
+void type(const QString& text) {
+    for (const QChar c : text) {
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClicks(focused(), QString(c));
+    }
+}
+
+} // namespace
+
+TEST_F(JoinedClient, ATurnIsPlayedWithKeysOnly) {
+    join(1);
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* entry = w.findChild<chat::ChatEntry*>("mychat");
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return entry->hasFocus(); }));
+
+    host.peer->Send(net::compose("CMD_nextplayer", {1}) +
+                    net::compose("CMD_placedice", {1, 3, 2, 4, ""}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.table().liveTurn(); }));
+    type("3");
+    EXPECT_EQ(w.table().tile(3).state, 'u') << "keys typed in the chat line stay there";
+
+    auto* rim = w.board()->findChild<QWidget*>("frame_keys");
+    ASSERT_NE(rim, nullptr);
+    EXPECT_FALSE(rim->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(w.board()->hasFocus());
+    EXPECT_TRUE(rim->isVisible()) << "the rim shows where the keys go";
+    press(Qt::Key_Return); // nothing lowered yet: "Roll Dice" is hidden, so nothing goes
+    type("3");
+    type("5"); // lowered, then lifted again
+    type("5");
+    type("6");
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_6, Qt::NoModifier, "6", true);
+    QApplication::sendEvent(focused(), &held); // a held key's repeat presses nothing
+    type("6");
+    type("4");
+    EXPECT_TRUE(w.board()->hasFocus());
+    press(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return host.saw("CMD_closethem+1+3+4"); }));
+    const std::vector<std::string> sent(host.received.end() - 7, host.received.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"CMD_slide+1+down+3+", "CMD_slide+1+down+5+",
+                                              "CMD_slide+1+up+5+", "CMD_slide+1+down+6+",
+                                              "CMD_slide+1+up+6+", "CMD_slide+1+down+4+",
+                                              "CMD_closethem+1+3+4"}));
+    EXPECT_EQ(entry->text(), "3") << "the chat line kept its own key";
+    type("x");
+    EXPECT_TRUE(entry->hasFocus());
+    EXPECT_FALSE(rim->isVisible());
+}
+
+TEST_F(JoinedClient, EveryPrintableKeyTypedOnTheBoardStartsOrGoesOnWithTheChatLine) {
+    join(1);
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* entry = w.findChild<chat::ChatEntry*>("mychat");
+    ASSERT_NE(entry, nullptr);
+    QString printable;
+    for (char c = 0x20; c < 0x7F; ++c)
+        printable += QChar(c);
+
+    // Outside the turn every printable key, digits and space among them, is chat.
+    w.board()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return w.board()->hasFocus(); }));
+    for (const QChar c : printable) {
+        QTest::keyClicks(w.board(), QString(c));
+        ASSERT_TRUE(entry->hasFocus()) << "the entry box takes the focus at the first key";
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(w.board()->hasFocus());
+    }
+    EXPECT_EQ(entry->text(), printable);
+
+    // On the turn, only the tile digits and the roll keys play; the rest is still chat.
+    entry->clear();
+    host.peer->Send(net::compose("CMD_nextplayer", {1}) +
+                    net::compose("CMD_placedice", {1, 1, 2, 1, ""}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.table().liveTurn(); }));
+    w.board()->setFocus();
+    QString chatted;
+    for (const QChar c : printable) {
+        if ((c >= '1' && c <= '9') || c == ' ')
+            continue;
+        QTest::keyClicks(w.board(), QString(c));
+        chatted += c;
+        press(Qt::Key_Escape);
+    }
+    EXPECT_EQ(entry->text(), chatted);
+    EXPECT_FALSE(std::any_of(host.received.begin(), host.received.end(), [](const std::string& m) {
+        return m.rfind("CMD_slide", 0) == 0 || m.rfind("CMD_closethem", 0) == 0;
+    })) << "no chat key pressed a tile";
 }

@@ -84,6 +84,24 @@ TEST(HostProgramStart, APortInUseEndsItAtOnceWithAMessage) {
     EXPECT_TRUE(process.readAllStandardError().contains("Listen - Error Binding Socket"));
 }
 
+TEST(HostProgramStart, TheExpertIsChosenOnTheCommandLineAndNamedInTheUsage) {
+    QProcess expert;
+    expert.start(PELLAMY_HOST_BINARY, {"--expert", "--port", "0"});
+    ASSERT_TRUE(expert.waitForStarted());
+    EXPECT_TRUE(waitUntil([&] {
+        expert.waitForReadyRead(50);
+        return expert.peek(4096).contains("The computer plays as the expert");
+    }));
+    expert.kill();
+    expert.waitForFinished();
+
+    QProcess help;
+    help.start(PELLAMY_HOST_BINARY, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--expert"));
+}
+
 TEST(HostProgramStart, ABadPortIsRefused) {
     for (const char* port : {"http", "70000", "-1", ""}) {
         QProcess process;

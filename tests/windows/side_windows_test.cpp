@@ -5,10 +5,12 @@
 
 #include "client/client_state.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -41,11 +43,37 @@ TEST_F(GamestartTest, DefaultSoloStartSendsFiveMarks) {
     EXPECT_EQ(out.sent, std::vector<std::string>{std::string("CMD_startgame+You+5+\xFF")});
     EXPECT_TRUE(window.isHidden());
     if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty()) {
+        window.setExpertShown(true); // as a hosting instance shows it
         window.grab().save(QDir(dir).filePath("gamestart.png"));
         Tspylist spies;
         spies.setEntries({"7: Ann", "8: Bob"});
         spies.grab().save(QDir(dir).filePath("spylist.png"));
     }
+}
+
+TEST_F(GamestartTest, ExpertVoduIsOfferedOnlyToTheHostAndOnlyAClickReportsIt) {
+    auto* box = window.findChild<QCheckBox*>("check_expertbot");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Expert Vodu");
+    window.show();
+    EXPECT_FALSE(box->isVisible()) << "a joined instance has no host of its own";
+    const QSize joined = window.size();
+
+    QSignalSpy chosen(&window, &Tgamestart::expertbotChosen);
+    window.setExpertbot(true); // a stored setting: nothing to save again
+    EXPECT_TRUE(window.expertbot());
+    EXPECT_TRUE(chosen.isEmpty());
+
+    window.setExpertShown(true);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_GT(window.height(), joined.height()) << "the window grows to show the box";
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_FALSE(chosen.front().front().toBool());
+    EXPECT_FALSE(window.expertbot());
+    // The start request is the same either way.
+    QTest::mouseClick(window.findChild<QPushButton*>("button_start"), Qt::LeftButton);
+    EXPECT_EQ(out.sent, std::vector<std::string>{std::string("CMD_startgame+You+5+\xFF")});
 }
 
 TEST_F(GamestartTest, StepperStopsAtThreeAndTenAndCannotBeTyped) {
