@@ -12,10 +12,10 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <QStringList>
 
 namespace pellamy::client {
 

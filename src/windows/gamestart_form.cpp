@@ -56,7 +56,8 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     expert_ = new QCheckBox("Expert Vodu", this);
     expert_->setObjectName("check_expertbot");
     expert_->setToolTip("Vodu plays the best possible moves instead of its usual ones");
-    dressCaption(expert_, 13);
+    QFont captionFont = playTo->font(); // on the wood, like the captions beside it
+    expert_->setFont(captionFont);
     expert_->hide();
     connect(expert_, &QCheckBox::clicked, this, &Tgamestart::expertbotChosen);
 
