@@ -205,14 +205,14 @@ TEST_F(SoloGameTest, ATakenPortIsReportedAndThenExplainedInTheChat) {
         "Port " + port +
         " is in use by another program, perhaps another Pellamy game; close it and start "
         "again, or join that table.");
-    ASSERT_TRUE(test::waitUntil([&] { return chat->blockCount() >= 2; }))
+    ASSERT_TRUE(test::waitUntil([&] { return chat->toPlainText().contains(advice); }))
         << chat->toPlainText().toStdString();
     EXPECT_EQ(errors, std::vector<std::string>{"Listen - Error Binding Socket"});
     test::settle(100);
-    ASSERT_EQ(chat->blockCount(), 2) << chat->toPlainText().toStdString();
-    EXPECT_EQ(chat->findBlockByNumber(0).text(), "Loading Multi-player Game.. Please Wait.");
+    EXPECT_EQ(chat->toPlainText().split('\n', Qt::SkipEmptyParts),
+              QStringList({"Loading Multi-player Game.. Please Wait.", advice}));
     const QTextBlock line = chat->findBlockByNumber(1);
-    EXPECT_EQ(line.text(), advice);
+    ASSERT_EQ(line.text(), advice);
     EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
     EXPECT_FALSE(program.chat().state().ishost);
     EXPECT_FALSE(program.chat().board()->findChild<QAbstractButton*>("button_start")->isVisible());
