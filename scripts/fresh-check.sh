@@ -62,6 +62,7 @@ cleanup() {
     rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 bind() { # source, target inside the root
     mkdir -p "$root$2"
     mount --bind "$1" "$root$2"
