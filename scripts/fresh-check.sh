@@ -10,6 +10,8 @@
 # (default: the first one this machine's apt uses, else deb.debian.org), and
 # PELLAMY_FUZZ_SECONDS is passed on to scripts/test.sh.
 set -euo pipefail
+# Read whole before it runs, so editing the checkout meanwhile cannot change a running check.
+{
 cd "$(dirname "$0")/.."
 checkout=$PWD
 
@@ -108,3 +110,4 @@ else
     echo "fresh-check: scripts/test.sh failed ($status) after $minutes minutes" >&2
 fi
 exit "$status"
+}
