@@ -44,7 +44,13 @@ verify=$(MANPATH="$usr/share/man" systemd-analyze verify "$scratch/unit/pellamy-
 home=$scratch/home
 mkdir -p "$home/tmp"
 before=$(ls "$usr/games")
-env -i HOME="$home" TMPDIR="$home/tmp" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+# In a network of its own where the system allows one, so a game being played on this
+# machine (on 7772) neither stops the check nor is disturbed by it.
+netns=()
+if command -v ip >/dev/null && unshare -rn true 2>/dev/null; then
+    netns=(unshare -rn sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+"${netns[@]}" env -i HOME="$home" TMPDIR="$home/tmp" PATH=/usr/bin:/bin LANG=C.UTF-8 \
     PELLAMY_CHAT_LOG="$home/chat.log" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x768x24" "$usr/games/pellamy" >"$scratch/run.log" 2>&1 &
 runner=$!

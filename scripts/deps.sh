@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Pellamy need.
-# Does nothing (and touches no package list) when everything is already there.
+# Installs the Debian packages that building, testing and running Pellamy need, starting
+# from a minimal Debian 12 (a container image or `debootstrap --variant=minbase`). Does
+# nothing (and touches no package list) when everything is already there.
+# The asset generator (tools/make_assets.sh) installs its own Python packages and voice;
+# tools/make_screenshots.sh needs nothing beyond what is here.
 set -euo pipefail
 
 packages=(
-    # build
+    # compilers and build tools; clang and its runtime build the fuzzers, clang-format
+    # is the format check of scripts/test.sh
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
-    # libraries
+    # libraries the program links: Qt widgets, sound, the X11 platform plugin, JPEG
+    # board art, libcurl for the lobby download, LZ4
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
     libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-    # end-to-end tests type on the private X server and find windows by title
-    libx11-dev libxtst-dev
-    # the end-to-end tests read window titles, places and stacking from the X server
-    x11-utils
-    # metric-compatible fonts for the families the windows name
+    # the service database (/etc/services): the program and its tests accept a port by
+    # its service name, and a minimal system has none
+    netbase
+    # unit tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the end-to-end tests run the real program on a private X server, type on it
+    # (XTest) and read window titles, places and stacking from it (xwininfo, xprop)
+    xvfb libx11-dev libxtst-dev x11-utils
+    # metric-compatible fonts for the families the windows name; a minimal system has
+    # no fonts at all
     fonts-liberation
     # the installed game's checks (scripts/check-install.sh) and its Debian package:
     # validators of the desktop entry, the metadata, the manual pages and the service,
-    # and what CPack needs to work out the package's dependencies
-    desktop-file-utils appstream man-db systemd dpkg-dev file
+    # what CPack needs to work out the package's dependencies, xvfb-run's authority file
+    # and the loopback of the installed program's own network (ip)
+    desktop-file-utils appstream man-db systemd dpkg-dev file xauth iproute2
     # fallbacks, so that a player's name in any script is drawn: DejaVu for Greek,
     # Cyrillic, Arabic, Hebrew, Georgian and symbols, Noto for the scripts of India and
     # South-East Asia, WenQuanYi Micro Hei for Chinese, Japanese and Korean

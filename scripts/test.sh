@@ -22,9 +22,12 @@ run_ctest() { # build folder, label
 }
 
 echo "== format"
-if git rev-parse --git-dir >/dev/null 2>&1; then
-    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
-fi
+# A checkout lists its own sources; an unpacked copy (or a system without git) is searched.
+if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h'
+else
+    find src tests fuzz bench tools \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format --dry-run --Werror
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAMY_WERROR=ON \

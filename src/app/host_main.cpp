@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,6 +32,20 @@ bool validPort(const std::string& text) {
         text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return std::stoi(text) <= 65535;
+}
+
+// What a failed listen on `port` most likely means, and what to do about it.
+std::string listenAdvice(const std::string& port, int error) {
+    if (error == EADDRINUSE)
+        return "port " + port +
+               " is in use by another program, perhaps a Pellamy game or another "
+               "pellamy-host; stop it, or host on a free port with --port";
+    if (error == EACCES)
+        return "this user may not open port " + port +
+               " (ports below 1024 need root); host on a port above 1023 with --port";
+    if (error != 0)
+        return "port " + port + " could not be opened: " + std::strerror(error);
+    return "port " + port + " could not be opened";
 }
 
 void printLine(const QString& line) {
@@ -78,6 +94,7 @@ int main(int argc, char** argv) {
         server.listen();
     } catch (const pellamy::net::ESockException& e) {
         std::fprintf(stderr, "pellamy-host: cannot host on port %s: %s\n", port.c_str(), e.what());
+        std::fprintf(stderr, "pellamy-host: %s\n", listenAdvice(port, e.error()).c_str());
         return 1;
     }
 

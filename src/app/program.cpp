@@ -1,8 +1,11 @@
 #include "app/program.h"
 
 #include "app/error_box.h"
+#include "chat/colour_text.h"
 #include "chat/phrase_buttons.h"
+#include "client/settings.h"
 #include "client/table_view.h"
+#include "net/tsock.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
 #include "platform/single_instance.h"
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 #include <cstdio>
@@ -90,7 +94,16 @@ void Program::installErrorSink() {
 void Program::wire() {
     // The own client reaches the host on the port it actually got.
     chat_.setHostStarter([this] {
-        server_.listen();
+        try {
+            server_.listen();
+        } catch (const net::ESockException& e) {
+            // The box names the failure; the chat then says what it likely means and what
+            // to do, and keeps saying it once the box is gone.
+            QTimer::singleShot(0, &chat_, [this, port = options_.hostPort, error = e.error()] {
+                chat_.addlinetochat(client::hostFailureLine(port, error), chat::kBlue);
+            });
+            throw;
+        }
         chat_.setHostPort(std::to_string(server_.listeningPort()));
     });
     chat_.setSoundPlayer(

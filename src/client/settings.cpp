@@ -2,6 +2,8 @@
 
 #include "net/payload_reader.h"
 
+#include <cerrno>
+
 namespace pellamy::client {
 
 namespace {
@@ -127,6 +129,17 @@ std::string connectFailureLine(const std::string& address, const std::string& re
     if (!reason.empty())
         line += reason + ". ";
     return line + report;
+}
+
+std::string hostFailureLine(const std::string& port, int error) {
+    if (error == EADDRINUSE)
+        return "Port " + port +
+               " is in use by another program, perhaps another Pellamy game; close it and "
+               "start again, or join that table.";
+    std::string line = "Port " + port + " could not be opened for a table";
+    if (error != 0)
+        line += std::string(" (") + std::strerror(error) + ")";
+    return line + "; start again, or join a table hosted elsewhere.";
 }
 
 } // namespace pellamy::client

@@ -106,4 +106,8 @@ namespace pellamy::client {
 // report ("Error #111 (ECONNREFUSED)"): the address, the reason in words, and the report.
 std::string connectFailureLine(const std::string& address, const std::string& report);
 
+// The chat line that follows a host start whose listen on `port` failed: the likely cause
+// and the way out. `error` is the system's error number of the failure, 0 when unknown.
+std::string hostFailureLine(const std::string& port, int error);
+
 } // namespace pellamy::client

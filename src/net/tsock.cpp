@@ -196,7 +196,7 @@ void TSock::setListen(bool on) {
     std::uint16_t port = resolvePort(PortName);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        throw ESockException("Listen - Error Binding Socket");
+        throw ESockException("Listen - Error Binding Socket", errno);
     int reuse = 1;
     // A restarted host may take its port again while old connections linger in TIME_WAIT;
     // a port held by a live listener still fails to bind.
@@ -206,12 +206,14 @@ void TSock::setListen(bool on) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw ESockException("Listen - Error Binding Socket");
+        throw ESockException("Listen - Error Binding Socket", error);
     }
     if (::listen(fd, 5) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw ESockException("Listen - Error Starting Listen");
+        throw ESockException("Listen - Error Starting Listen", error);
     }
     fd_ = fd;
     listening_ = true;

@@ -29,7 +29,13 @@ namespace pellamy::net {
 
 class ESockException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ESockException(const std::string& what, int error = 0)
+        : std::runtime_error(what), error_(error) {}
+    // The system's error number behind the failure (EADDRINUSE for a taken port), or 0.
+    int error() const { return error_; }
+
+private:
+    int error_ = 0;
 };
 
 enum class SocketInfo { Lookup, Connect, Close, Listen, Receive, Send, Accept, Error };

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "board_player.h"
+#include "chat/chat_display.h"
+#include "net/tsock.h"
 #include "platform/error_report.h"
 #include "support/event_wait.h"
 #include "tally/tally_book.h"
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,42 @@ TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedTh
     EXPECT_EQ(shows("label_5"), "1");
     EXPECT_EQ(shows("label_6"), iWon ? "0" : "1");
     EXPECT_EQ(shows("label_7"), iWon ? "1" : "0");
+}
+
+// A host start on a port another program holds: the error is reported as before, and the
+// chat then tells the player, in blue, which port it was, why and what to do. Nothing else
+// of the launch happens.
+TEST_F(SoloGameTest, ATakenPortIsReportedAndThenExplainedInTheChat) {
+    net::TSock holder;
+    holder.PortName = "0";
+    holder.setListen(true);
+    const std::string port = std::to_string(holder.localPort());
+
+    app::ProgramOptions options;
+    options.arguments = {"Max", "10.9.9.9", "true"};
+    options.hostPort = port;
+    options.processHooks = false;
+    app::Program program(options);
+    std::vector<std::string> errors;
+    platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
+    program.start();
+
+    const QTextDocument* chat = program.chat().mainchat()->document();
+    const QString advice = QString::fromStdString(
+        "Port " + port +
+        " is in use by another program, perhaps another Pellamy game; close it and start "
+        "again, or join that table.");
+    ASSERT_TRUE(test::waitUntil([&] { return chat->toPlainText().contains(advice); }))
+        << chat->toPlainText().toStdString();
+    EXPECT_EQ(errors, std::vector<std::string>{"Listen - Error Binding Socket"});
+    test::settle(100);
+    EXPECT_EQ(chat->toPlainText().split('\n', Qt::SkipEmptyParts),
+              QStringList({"Loading Multi-player Game.. Please Wait.", advice}));
+    const QTextBlock line = chat->findBlockByNumber(1);
+    ASSERT_EQ(line.text(), advice);
+    EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
+    EXPECT_FALSE(program.chat().state().ishost);
+    EXPECT_FALSE(program.chat().board()->findChild<QAbstractButton*>("button_start")->isVisible());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace pellamy::client;
 using pellamy::platform::ProfileText;
 
@@ -139,4 +141,18 @@ TEST(Launch, AFailedConnectIsReportedWithAddressAndReason) {
               "Error #111 (ECONNREFUSED)");
     EXPECT_EQ(connectFailureLine("h", "odd report"),
               "Could not connect to the host at h: odd report");
+}
+
+// Only a port that is really taken is blamed on another program; any other failure is
+// told as it is, so the player is not sent to look for a game that does not exist.
+TEST(Launch, AFailedHostStartSaysWhyAndWhatToDo) {
+    EXPECT_EQ(hostFailureLine("7772", EADDRINUSE),
+              "Port 7772 is in use by another program, perhaps another Pellamy game; close it "
+              "and start again, or join that table.");
+    EXPECT_EQ(hostFailureLine("7772", EACCES),
+              "Port 7772 could not be opened for a table (Permission denied); start again, or "
+              "join a table hosted elsewhere.");
+    EXPECT_EQ(hostFailureLine("7772", 0),
+              "Port 7772 could not be opened for a table; start again, or join a table hosted "
+              "elsewhere.");
 }

@@ -1,4 +1,5 @@
-// The real program on port 7772: solo, hosting, joining and the ends of a run.
+// The real program on port 7772 (in the test's own network): solo, hosting, joining and
+// the ends of a run.
 
 #include "game_process.h"
 #include "net/message.h"
@@ -125,7 +126,12 @@ TEST(Launch, ATakenPortStopsTheHostStartWithAnError) {
     ASSERT_TRUE(other.listening());
     Game game;
     game.start({"Max", "10.9.9.9", "true"});
-    ASSERT_TRUE(game.waitForChat("Error: Listen - Error Binding Socket"))
+    const QString error = "Error: Listen - Error Binding Socket";
+    // After the box, the chat tells a newcomer what it means and what to do.
+    const QString advice = "Port 7772 is in use by another program, perhaps another Pellamy "
+                           "game; close it and start again, or join that table.";
+    ASSERT_TRUE(game.waitForChat(advice)) << game.chat().join('\n').toStdString();
+    EXPECT_EQ(game.chat().indexOf(advice), game.chat().indexOf(error) + 1)
         << game.chat().join('\n').toStdString();
     test::settle(200);
     EXPECT_EQ(other.accepted(), 0) << "the client must not connect after a failed listen";

@@ -77,11 +77,20 @@ TEST(HostProgramStart, APortInUseEndsItAtOnceWithAMessage) {
     net::TSock holder;
     holder.PortName = "0";
     holder.setListen(true);
+    const QString port = QString::number(holder.localPort());
     QProcess process;
-    process.start(PELLAMY_HOST_BINARY, {"--port", QString::number(holder.localPort())});
+    process.start(PELLAMY_HOST_BINARY, {"--port", port});
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("Listen - Error Binding Socket"));
+    // The failure, then what it means and the way out, both naming the port it tried.
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("cannot host on port " + port + ": Listen - Error Binding Socket"))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains("port " + port +
+                                " is in use by another program, perhaps a Pellamy game or "
+                                "another pellamy-host; stop it, or host on a free port with "
+                                "--port"))
+        << errors.toStdString();
 }
 
 TEST(HostProgramStart, TheExpertIsChosenOnTheCommandLineAndNamedInTheUsage) {

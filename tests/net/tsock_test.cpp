@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,8 @@ TEST(TSock, ListeningOnATakenPortFailsToBind) {
         FAIL() << "bind should fail";
     } catch (const ESockException& e) {
         EXPECT_STREQ(e.what(), "Listen - Error Binding Socket");
+        // The cause travels with it, so the user can be told what to do.
+        EXPECT_EQ(e.error(), EADDRINUSE);
     }
     EXPECT_FALSE(second.Listen());
     EXPECT_FALSE(second.hasHandle());
