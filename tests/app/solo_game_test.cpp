@@ -44,6 +44,16 @@ protected:
         app::Program::prepareApplication();
     }
 
+    // The whole program in this process: its host on a free port, a game at full speed.
+    static app::ProgramOptions quickGame() {
+        app::ProgramOptions options;
+        options.hostPort = "0";
+        options.hostTimings = host::TServerTimings{1, 5};
+        options.tileIntervalMs = 2;
+        options.processHooks = false;
+        return options;
+    }
+
     QTemporaryDir home;
 };
 
@@ -58,12 +68,7 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
         ASSERT_FALSE(earlier.save().has_value());
     }
 
-    app::ProgramOptions options;
-    options.hostPort = "0";
-    options.hostTimings = host::TServerTimings{1, 5};
-    options.tileIntervalMs = 2;
-    options.processHooks = false;
-    app::Program program(options);
+    app::Program program(quickGame());
     std::vector<std::string> errors;
     platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
 
@@ -168,12 +173,7 @@ TEST_F(SoloGameTest, TheBrandBannerOpensTheMakersPageAndHelpLeadsToAbout) {
 // The player follows Vodu from the tally window, closes it and plays: the game shows in the
 // window, unopened meanwhile, as soon as the game ends.
 TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedThere) {
-    app::ProgramOptions options;
-    options.hostPort = "0";
-    options.hostTimings = host::TServerTimings{1, 5};
-    options.tileIntervalMs = 2;
-    options.processHooks = false;
-    app::Program program(options);
+    app::Program program(quickGame());
     std::mt19937 dice(7);
     program.server().setRandomSource(
         [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });

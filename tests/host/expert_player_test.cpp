@@ -2,6 +2,7 @@
 // board's known optimum, and properties over every set of open tiles and every total.
 
 #include "host/expert_player.h"
+#include "open_tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@
 namespace pellamy::host {
 namespace {
 
-Tiles withOpen(const std::vector<int>& open) {
-    Tiles tiles = openTiles();
-    for (int tile = 1; tile <= kTileCount; ++tile)
-        if (std::find(open.begin(), open.end(), tile) == open.end())
-            tiles[static_cast<std::size_t>(tile)] = 'o';
-    return tiles;
-}
+using test::withOpen;
 
 Tiles fromSet(TileSet open) {
     Tiles tiles = openTiles();

@@ -2,6 +2,7 @@
 // scores of the round, and the paced path its moves take.
 
 #include "host_table.h"
+#include "open_tiles.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,14 +10,6 @@
 
 namespace pellamy::host::test {
 namespace {
-
-Tiles withOpen(const std::vector<int>& open) {
-    Tiles tiles = openTiles();
-    for (int tile = 1; tile <= kTileCount; ++tile)
-        if (std::find(open.begin(), open.end(), tile) == open.end())
-            tiles[static_cast<std::size_t>(tile)] = 'o';
-    return tiles;
-}
 
 // With tiles 1, 3, 6 and 8 open and a 9 to play, the table player covers 1+8, and so
 // does the expert when it needs a shut box; for the fewest points it covers 3+6.

@@ -1,20 +1,13 @@
 // Game flow, rules and the computer player, with scripted dice and direct ticks.
 
 #include "host_table.h"
+#include "open_tiles.h"
 
 #include <algorithm>
 #include <set>
 
 namespace pellamy::host::test {
 namespace {
-
-Tiles withOpen(std::initializer_list<int> open) {
-    Tiles tiles = openTiles();
-    for (int tile = 1; tile <= kTileCount; ++tile)
-        if (std::find(open.begin(), open.end(), tile) == open.end())
-            tiles[static_cast<std::size_t>(tile)] = 'o';
-    return tiles;
-}
 
 TEST_F(HostTable, AGameStartsWithTheNextSeatAfterTheRandomPoint) {
     seatPlayers({"Ann", "Bob", "Cyd"});
