@@ -5,6 +5,14 @@
 
 namespace pellamy::app {
 
+namespace {
+
+QString moreErrors(int count) {
+    return ErrorBox::tr("%n more error(s) came while this box was open; see the log.", "", count);
+}
+
+} // namespace
+
 ErrorBox::ErrorBox(QWidget* owner) : owner_(owner) {}
 
 QMessageBox* ErrorBox::box() const {
@@ -19,8 +27,7 @@ void ErrorBox::report(const QString& text) {
     if (pending_ || box_) {
         ++more_;
         if (box_)
-            box_->setInformativeText(
-                tr("%n more error(s) came while this box was open; see the log.", "", more_));
+            box_->setInformativeText(moreErrors(more_));
         return;
     }
     pending_ = true;
@@ -37,8 +44,7 @@ void ErrorBox::open() {
     // Error texts can quote what a peer sent: shown as text, never as markup.
     box_->setTextFormat(Qt::PlainText);
     if (more_ > 0)
-        box_->setInformativeText(
-            tr("%n more error(s) came while this box was open; see the log.", "", more_));
+        box_->setInformativeText(moreErrors(more_));
     box_->setAttribute(Qt::WA_DeleteOnClose);
     connect(box_, &QObject::destroyed, this, [this] { more_ = 0; });
     box_->open();

@@ -19,9 +19,6 @@ public:
     // already opened perWindow connections within the window before it.
     bool admit(const std::string& address, std::int64_t nowMs);
 
-    // Addresses with a connection still inside the window (what the limiter holds).
-    std::size_t trackedAddresses() const { return recent_.size(); }
-
 private:
     void forgetBefore(std::int64_t cutoff);
 

@@ -69,7 +69,8 @@ void HostEngine::seat(int slot) {
     // The slot's other fields stay: a newcomer inherits the seat's score, marks and turns.
     player(slot).connected = true;
     player(slot).loggedin = false;
-    relay_[static_cast<std::size_t>(slot)] = {net::limits::kChatBurst * 1000, clock_(), false};
+    relay_[static_cast<std::size_t>(slot)] = {net::limits::kChatBurst * kRelayLine, clock_(),
+                                              false};
     actions_.sendTo(slot, compose("CMD_sendlogininfo", {slot}));
 }
 
@@ -299,16 +300,15 @@ void HostEngine::playasound(int from, const std::string& rest) {
 }
 
 bool HostEngine::mayRelay(int slot) {
-    constexpr std::int64_t kLine = 1000;
     RelayAllowance& allowance = relay_[static_cast<std::size_t>(slot)];
     const std::int64_t now = clock_();
     const std::int64_t elapsed = std::max<std::int64_t>(0, now - allowance.lastMs);
     allowance.lastMs = now;
     allowance.milliTokens =
-        std::min<std::int64_t>(net::limits::kChatBurst * kLine,
+        std::min<std::int64_t>(net::limits::kChatBurst * kRelayLine,
                                allowance.milliTokens + elapsed * net::limits::kChatLinesPerSecond);
-    if (allowance.milliTokens >= kLine) {
-        allowance.milliTokens -= kLine;
+    if (allowance.milliTokens >= kRelayLine) {
+        allowance.milliTokens -= kRelayLine;
         allowance.dropping = false;
         return true;
     }

@@ -71,6 +71,8 @@ public:
     HostEngine(HostActions& actions, RandomSource random, MillisecondClock clock = {});
 
     void setRandomSource(RandomSource random);
+    // The engine's clock (milliseconds); the shell paces what it limits by the same one.
+    std::int64_t now() const { return clock_(); }
 
     // --- Connections -------------------------------------------------------------------
     // The slot a new connection would get (1 to 9), or kFullSlot when nine are open.
@@ -190,6 +192,7 @@ private:
         std::deque<std::string> lines;
         std::size_t bytes = 0;
     };
+    static constexpr std::int64_t kRelayLine = 1000; // one line, in thousandths
     struct RelayAllowance {
         std::int64_t milliTokens = 0; // thousandths of a line
         std::int64_t lastMs = 0;

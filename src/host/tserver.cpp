@@ -95,10 +95,7 @@ void TServer::Sock1Accept(net::TSock*) {
         net::TSock* conn = nullptr;
         if (!Sock1.Accept(conn))
             return;
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count();
-        if (!connectionRate_.admit(conn->HostName, now)) {
+        if (!connectionRate_.admit(conn->HostName, engine_.now())) {
             // Unseen by the table: no slot, no notice, not even the "full" message.
             conn->OnRead = nullptr;
             conn->OnInfo = nullptr;

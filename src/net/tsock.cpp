@@ -287,11 +287,7 @@ bool TSock::Open() {
         // Refused before it began: the same outcome as a connect the network refuses
         // later, reported from its own event once Open has returned.
         const int error = errno;
-        const unsigned attempt = generation_;
-        QTimer::singleShot(0, this, [this, error, attempt] {
-            if (generation_ == attempt && fd_ >= 0 && !connected_)
-                platform::guarded([this, error] { reportError(error); });
-        });
+        later([this, error] { reportError(error); });
         return false;
     }
     connecting_ = true;
@@ -313,18 +309,19 @@ void TSock::Send(const std::string& bytes) {
         sendBuffer_.shrink_to_fit();
         sendOffset_ = 0;
         updateWriteNotifier();
-        giveUpLater(ENOBUFS);
+        later([this] { failEstablished(ENOBUFS); });
         return;
     }
     sendBuffer_ += bytes;
     trySend();
 }
 
-void TSock::giveUpLater(int error) {
+void TSock::later(std::function<void()> step) {
+    // Dropped when the handle it was meant for has been closed (and perhaps replaced).
     const unsigned attempt = generation_;
-    QTimer::singleShot(0, this, [this, error, attempt] {
+    QTimer::singleShot(0, this, [this, attempt, step = std::move(step)] {
         if (generation_ == attempt && fd_ >= 0)
-            platform::guarded([this, error] { failEstablished(error); });
+            platform::guarded(step);
     });
 }
 

@@ -115,7 +115,8 @@ private:
     void dispatchGuarded(void (TSock::*step)());
     void completeConnect();
     void failEstablished(int error);
-    void giveUpLater(int error);
+    // Runs a step from an event of its own, once the current handler has returned.
+    void later(std::function<void()> step);
     static void configureConnected(int fd);
 
     int fd_ = -1;
