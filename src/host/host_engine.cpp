@@ -307,9 +307,12 @@ bool HostEngine::mayRelay(int slot) {
     allowance.milliTokens =
         std::min<std::int64_t>(net::limits::kChatBurst * kRelayLine,
                                allowance.milliTokens + elapsed * net::limits::kChatLinesPerSecond);
+    // A flood is over once the allowance has filled up again: a sustained flood gets one
+    // line in the log, not one each time a line slips through.
+    if (allowance.milliTokens == net::limits::kChatBurst * kRelayLine)
+        allowance.dropping = false;
     if (allowance.milliTokens >= kRelayLine) {
         allowance.milliTokens -= kRelayLine;
-        allowance.dropping = false;
         return true;
     }
     if (!allowance.dropping)

@@ -134,6 +134,29 @@ TEST_F(HostTable, ChatBeyondFiveLinesASecondIsDroppedAfterABurstOfTen) {
     EXPECT_EQ(seen(1)[11], "CMD_chat+Ann chats: still here|clRed");
 }
 
+// A sustained flood once logged a line five times a second (each line let through ended
+// the "run" of drops); it is one line until the peer has been calm long enough for its
+// allowance to fill again.
+TEST_F(HostTable, ASustainedChatFloodIsLoggedOnceUntilItStops) {
+    seatPlayers({"Ann", "Bob"});
+    auto floodFor = [&](int seconds) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            nowMs += 50;
+            request(2, "CMD_chat+2+spam|clRed");
+        }
+    };
+    auto logged = [&] {
+        return std::count_if(out.logs.begin(), out.logs.end(), [](const std::string& l) {
+            return l.find("lines are dropped") != std::string::npos;
+        });
+    };
+    floodFor(10);
+    EXPECT_EQ(logged(), 1);
+    nowMs += 3000;
+    floodFor(1);
+    EXPECT_EQ(logged(), 2);
+}
+
 TEST_F(HostTable, APersonChattingAndClickingPhrasesNeverMeetsTheLimit) {
     seatPlayers({"Ann", "Bob"});
     // A quick typist and a phrase button pressed every tenth of a second, for a minute.
