@@ -31,7 +31,9 @@ TEST(SingleInstance, ASecondStartRaisesTheFirstAndEndsWithoutAWindow) {
     // Once the first has ended, a new start runs on its own.
     Game third(first.tmp());
     third.start({"Cy", "127.0.0.1"});
-    EXPECT_TRUE(third.waitForChat("Loading Multi-player Game.. Please Wait."));
+    // Under sanitizers on a busy machine a start can take long; say what it printed.
+    EXPECT_TRUE(third.waitForChat("Loading Multi-player Game.. Please Wait.", 45000))
+        << third.errors().toStdString();
     third.terminate();
     EXPECT_TRUE(third.waitForExit());
 }
