@@ -53,8 +53,7 @@ std::vector<XWindow> topLevelWindows() {
 TEST(DownloadWindow, AStartWithoutArgumentsShowsItOverTheSoloGame) {
     Game game;
     game.start({});
-    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i"))
-        << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i")) << game.report();
     EXPECT_EQ(game.chat().first(), "Loading Solo Game..Please wait.");
 
     const std::vector<XWindow> windows = topLevelWindows();
@@ -82,6 +81,6 @@ TEST(DownloadWindow, AStartWithoutArgumentsShowsItOverTheSoloGame) {
         << props.toStdString();
 
     game.terminate();
-    ASSERT_TRUE(game.waitForExit()) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForExit()) << game.report();
     EXPECT_EQ(game.exitCode(), 0);
 }

@@ -25,8 +25,10 @@ const QString& XServer::display() {
         return name;
     auto* p = new QProcess;
     // Xvfb writes the display number it chose to the given descriptor once it is ready.
-    p->start("sh",
-             {"-c", "exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 2>/dev/null"});
+    // Without -noreset the server resets when its last client leaves, and a game that
+    // connects during the reset waits forever for the server's greeting.
+    p->start("sh", {"-c", "exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 "
+                          "2>/dev/null"});
     QByteArray out;
     test::waitUntil(
         [&] {
@@ -96,7 +98,9 @@ bool Game::chatLogExists() const {
 }
 
 bool Game::waitForChat(const QString& line, int deadlineMs) const {
-    return test::waitUntil([&] { return chat().contains(line); }, deadlineMs);
+    // A game that has ended writes nothing more: no use waiting out the deadline.
+    test::waitUntil([&] { return chat().contains(line) || !running(); }, deadlineMs);
+    return chat().contains(line);
 }
 
 bool Game::waitForExit(int deadlineMs) {
@@ -111,6 +115,19 @@ void Game::terminate() {
 QString Game::errors() {
     stderr_ += QString::fromUtf8(process_.readAllStandardError());
     return stderr_;
+}
+
+std::string Game::report() {
+    QString state;
+    if (running())
+        state = "the game still runs";
+    else if (process_.exitStatus() == QProcess::CrashExit)
+        state = "the game crashed";
+    else
+        state = QString("the game ended with code %1").arg(process_.exitCode());
+    const QString printed = errors();
+    return (state + (printed.isEmpty() ? "; it printed nothing" : "; it printed:\n" + printed))
+        .toStdString();
 }
 
 bool Peer::waitConnected(int deadlineMs) {

@@ -52,6 +52,8 @@ public:
     int exitCode() const { return process_.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
     QString errors(); // what the game wrote to standard error so far
+    // For a failure message: whether the game still runs, how it ended, what it printed.
+    std::string report();
     QString home() const { return dir_.filePath("home"); }
     QString tmp() const { return tmp_; }
     bool chatLogExists() const;

@@ -11,8 +11,7 @@ using namespace pellamy::e2e;
 TEST(SingleInstance, ASecondStartRaisesTheFirstAndEndsWithoutAWindow) {
     Game first;
     first.start({"Ann", "127.0.0.1"});
-    ASSERT_TRUE(first.waitForChat("Loading Multi-player Game.. Please Wait."))
-        << first.errors().toStdString();
+    ASSERT_TRUE(first.waitForChat("Loading Multi-player Game.. Please Wait.")) << first.report();
 
     Game second(first.tmp());
     second.start({});
@@ -31,9 +30,7 @@ TEST(SingleInstance, ASecondStartRaisesTheFirstAndEndsWithoutAWindow) {
     // Once the first has ended, a new start runs on its own.
     Game third(first.tmp());
     third.start({"Cy", "127.0.0.1"});
-    // Under sanitizers on a busy machine a start can take long; say what it printed.
-    EXPECT_TRUE(third.waitForChat("Loading Multi-player Game.. Please Wait.", 45000))
-        << third.errors().toStdString();
+    EXPECT_TRUE(third.waitForChat("Loading Multi-player Game.. Please Wait.")) << third.report();
     third.terminate();
     EXPECT_TRUE(third.waitForExit());
 }

@@ -25,9 +25,9 @@ void logIn(Peer& peer, int seat, const std::string& name) {
 }
 
 void expectCleanExit(Game& game) {
-    ASSERT_TRUE(game.waitForExit()) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForExit()) << game.report();
     EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(game.exitCode(), 0) << game.errors().toStdString();
+    EXPECT_EQ(game.exitCode(), 0) << game.report();
 }
 
 } // namespace
@@ -35,8 +35,7 @@ void expectCleanExit(Game& game) {
 TEST(Launch, WithoutArgumentsItHostsASoloGameAndLogsInAsYou) {
     Game game;
     game.start({});
-    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i"))
-        << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i")) << game.report();
     EXPECT_EQ(game.chat().first(), "Loading Solo Game..Please wait.");
     EXPECT_TRUE(game.chat().contains("You are Connected."));
 
@@ -57,7 +56,7 @@ TEST(Launch, TrueHostsOnThePortAndARemotePlayerCanLogInAndChat) {
     ASSERT_TRUE(lobby.listening());
     Game game;
     game.start({"Max", "10.9.9.9", "true"});
-    ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.report();
     EXPECT_EQ(game.chat().first(), "Loading Multi-player Game.. Please Wait.");
     // The lobby link is opened and stays silent.
     ASSERT_TRUE(test::waitUntil([&] { return lobby.accepted() >= 1; }, 15000));
@@ -81,8 +80,7 @@ TEST(Launch, CapitalTrueJoinsAndTheHostClosingEndsTheClient) {
     ASSERT_TRUE(host.listening());
     Game game;
     game.start({"Max", "127.0.0.1", "True"});
-    ASSERT_TRUE(test::waitUntil([&] { return host.accepted() >= 1; }, 15000))
-        << game.errors().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return host.accepted() >= 1; }, 15000)) << game.report();
     host.connection(0)->Send(net::compose("CMD_sendlogininfo", {3}));
     ASSERT_TRUE(host.waitFor("CMD_logininfo+3+1.0.2+Max"));
     host.connection(0)->Send(net::composeRaw("CMD_newplayerinfo", "3+Max"));
@@ -143,10 +141,10 @@ TEST(Launch, ATakenPortStopsTheHostStartWithAnError) {
 TEST(Launch, AClosingHostClosesEveryJoinedClient) {
     Game host;
     host.start({"Ann", "10.9.9.9", "true"});
-    ASSERT_TRUE(host.waitForChat("You are Connected.")) << host.errors().toStdString();
+    ASSERT_TRUE(host.waitForChat("You are Connected.")) << host.report();
     Game guest; // its own temporary folder, so its single-instance guard is its own
     guest.start({"Bob", "127.0.0.1", "join"});
-    ASSERT_TRUE(guest.waitForChat("You are Connected.")) << guest.errors().toStdString();
+    ASSERT_TRUE(guest.waitForChat("You are Connected.")) << guest.report();
     ASSERT_TRUE(host.waitForChat("Bob is Connected."));
     ASSERT_TRUE(guest.waitForChat("Ann is Connected."));
 

@@ -37,8 +37,7 @@ bool isRemark(const QString& line) {
 TEST(Remarks, InASoloGameVoduAnswersAChatLineWithOneOfHisRemarks) {
     Game game;
     game.start({});
-    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i"))
-        << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i")) << game.report();
 
     std::vector<std::unique_ptr<Peer>> seated;
     for (int seat = 2; seat <= 6; ++seat) {
@@ -79,5 +78,5 @@ TEST(Remarks, InASoloGameVoduAnswersAChatLineWithOneOfHisRemarks) {
         EXPECT_EQ(m.find("Vodu the bot"), std::string::npos) << m;
 
     game.terminate();
-    ASSERT_TRUE(game.waitForExit()) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForExit()) << game.report();
 }

@@ -105,8 +105,7 @@ private:
 TEST(SideWindows, ViewTallyHelpContentAndAboutOpenTheirWindows) {
     Game game;
     game.start({});
-    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i"))
-        << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i")) << game.report();
     Desktop desktop;
     ASSERT_TRUE(desktop.open());
     ASSERT_TRUE(desktop.waitShown("Pellamy"));
@@ -116,18 +115,18 @@ TEST(SideWindows, ViewTallyHelpContentAndAboutOpenTheirWindows) {
 
     // View › View Tally, the first entry of the View menu.
     desktop.type(desktop.shown("Pellamy"), {XK_v, XK_Return}, XK_Alt_L);
-    EXPECT_TRUE(desktop.waitShown("Pellamy - Tally List")) << game.errors().toStdString();
+    EXPECT_TRUE(desktop.waitShown("Pellamy - Tally List")) << game.report();
 
     // Help › Content, by its key.
     desktop.type(desktop.shown("Pellamy"), {XK_F1});
-    EXPECT_TRUE(desktop.waitShown("Pellamy - Help File")) << game.errors().toStdString();
+    EXPECT_TRUE(desktop.waitShown("Pellamy - Help File")) << game.report();
 
     // Help › About, the last entry of the Help menu.
     desktop.type(desktop.shown("Pellamy"), {XK_h, XK_Up, XK_Return}, XK_Alt_L);
-    EXPECT_TRUE(desktop.waitShown("Pellamy - About")) << game.errors().toStdString();
+    EXPECT_TRUE(desktop.waitShown("Pellamy - About")) << game.report();
 
     game.terminate();
-    ASSERT_TRUE(game.waitForExit()) << game.errors().toStdString();
+    ASSERT_TRUE(game.waitForExit()) << game.report();
     EXPECT_EQ(game.exitCode(), 0);
 }
 
