@@ -1,5 +1,7 @@
 #include "client/settings.h"
 
+#include "client/invitation.h"
+
 #include "net/payload_reader.h"
 
 #include <cerrno>
@@ -101,8 +103,17 @@ LaunchPlan processparams(const std::vector<std::string>& arguments) {
     }
     plan.mode = LaunchPlan::Mode::Idle;
     plan.myname = arguments[0];
-    if (arguments.size() >= 2)
+    if (arguments.size() >= 2) {
         plan.address = arguments[1];
+        // "HOST:PORT" (or an invitation link) names a table on another port; anything
+        // else is looked up as it stands and a failure is reported as such.
+        AddressReading reading = readTableAddress(plan.address);
+        if (reading.address) {
+            plan.address = reading.address->host;
+            if (reading.address->port != kGamePort)
+                plan.port = std::to_string(reading.address->port);
+        }
+    }
     if (arguments.size() >= 3)
         plan.mode = arguments[2] == "true" ? LaunchPlan::Mode::Host : LaunchPlan::Mode::Join;
     return plan;

@@ -92,6 +92,8 @@ struct LaunchPlan {
     Mode mode = Mode::Solo;
     std::string myname;
     std::string address;
+    // The port an ADDRESS of the form "HOST:PORT" names; empty for the game's own port.
+    std::string port;
 };
 LaunchPlan processparams(const std::vector<std::string>& arguments);
 

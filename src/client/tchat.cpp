@@ -391,6 +391,8 @@ void Tchat::processparams() {
     addlinetochat(kMultiLine, kBlue);
     state_.myname = plan.myname;
     hostAddress_ = plan.address;
+    if (!plan.port.empty())
+        joinPort_ = plan.port;
     if (plan.mode == LaunchPlan::Mode::Idle)
         return;
     if (plan.mode == LaunchPlan::Mode::Host)
@@ -416,6 +418,8 @@ void Tchat::hostpress() {
 void Tchat::joinpress() {
     core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
     sock_->HostName = hostAddress_;
+    if (!joinPort_.empty())
+        sock_->PortName = joinPort_;
     sock_->Open();
     table_.setStartButtonVisible(false);
     StartGame1->setEnabled(false);

@@ -202,6 +202,7 @@ private:
     chat::Colour textColour_ = chat::kBlack;
     chat::Colour actionColour_ = chat::kBlack;
     std::string hostAddress_;
+    std::string joinPort_; // the port a "HOST:PORT" address names
     Bounds remembered_{};
     std::function<void()> hostStarter_;
     std::function<void()> lobbyOffer_;

@@ -118,6 +118,7 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         Mode mode;
         const char* name;
         const char* address;
+        const char* port = "";
     } cases[] = {
         {{}, Mode::Solo, "You", "127.0.0.1"},
         {{"Ann"}, Mode::Idle, "Ann", ""},
@@ -126,12 +127,19 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         {{"Ann", "10.0.0.5", "True"}, Mode::Join, "Ann", "10.0.0.5"},
         {{"Ann", "10.0.0.5", "false", "extra"}, Mode::Join, "Ann", "10.0.0.5"},
         {{"Ann", "10.0.0.5", "true", "extra"}, Mode::Host, "Ann", "10.0.0.5"},
+        // A table on another port, by address or invitation link.
+        {{"Ann", "10.0.0.5:7790", "join"}, Mode::Join, "Ann", "10.0.0.5", "7790"},
+        {{"Ann", "pellamy://box.lan:7790/", "join"}, Mode::Join, "Ann", "box.lan", "7790"},
+        {{"Ann", "10.0.0.5:7772", "join"}, Mode::Join, "Ann", "10.0.0.5"},
+        // Not an address: looked up as it stands, so its failure is reported as today.
+        {{"Ann", "no such:host", "join"}, Mode::Join, "Ann", "no such:host"},
     };
     for (const auto& c : cases) {
         LaunchPlan plan = processparams(c.args);
         EXPECT_EQ(plan.mode, c.mode) << c.args.size();
         EXPECT_EQ(plan.myname, c.name);
         EXPECT_EQ(plan.address, c.address);
+        EXPECT_EQ(plan.port, c.port) << c.address;
     }
 }
 

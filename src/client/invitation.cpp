@@ -1,0 +1,249 @@
+#include "client/invitation.h"
+
+#include "client/settings.h"
+#include "net/limits.h"
+#include "net/message.h"
+
+#include <algorithm>
+
+namespace pellamy::client {
+
+namespace {
+
+constexpr std::string_view kExample = "such as 192.168.1.20 or gamebox.lan";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isLetterOrDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lower(text[i]) != lower(prefix[i]))
+            return false;
+    return true;
+}
+
+AddressReading refused(std::string problem) {
+    return {std::nullopt, std::move(problem)};
+}
+
+// Four numbers from 0 to 255, written back without leading zeros: the system would read a
+// leading zero as octal ("010" as 8) and connect somewhere the player did not mean.
+std::optional<std::string> dottedAddress(std::string_view host) {
+    std::string out;
+    int parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        std::size_t start = i;
+        int value = 0;
+        while (i < host.size() && isDigit(host[i]) && i - start < 4)
+            value = value * 10 + (host[i++] - '0');
+        if (i == start || i - start > 3 || value > 255)
+            return std::nullopt;
+        out += std::to_string(value);
+        if (++parts == 4)
+            return i == host.size() ? std::optional(out) : std::nullopt;
+        if (i >= host.size() || host[i] != '.')
+            return std::nullopt;
+        out += '.';
+        ++i;
+    }
+}
+
+// A host name: labels of letters, digits, "-" and "_" (which some home networks use),
+// neither starting nor ending with "-", joined by dots.
+bool isHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253)
+        return false;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string_view::npos)
+            end = host.size();
+        const std::string_view label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label)
+            if (!isLetterOrDigit(c) && c != '-' && c != '_')
+                return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool looksDotted(std::string_view host) {
+    return std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; });
+}
+
+// "HOST" or "HOST:PORT" with nothing around it.
+AddressReading readHostAndPort(std::string_view text) {
+    if (text.empty())
+        return refused("Enter the address of the table: the host's IP address or name, " +
+                       std::string(kExample) + ".");
+    if (text.front() == '[' || std::count(text.begin(), text.end(), ':') > 1)
+        return refused("IPv6 addresses are not supported: use the host's IPv4 address or its "
+                       "name, " +
+                       std::string(kExample) + ".");
+    TableAddress address;
+    std::string_view host = text;
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        const std::string_view port = text.substr(colon + 1);
+        int value = 0;
+        const bool digits =
+            !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit);
+        if (digits)
+            for (char c : port)
+                value = value * 10 + (c - '0');
+        if (!digits || value < 1 || value > 65535)
+            return refused("The port after \":\" must be a number from 1 to 65535.");
+        address.port = static_cast<std::uint16_t>(value);
+    }
+    if (host.empty())
+        return refused("The address has no host before the port: write the host's IP address "
+                       "or name, " +
+                       std::string(kExample) + ".");
+    if (looksDotted(host)) {
+        std::optional<std::string> dotted = dottedAddress(host);
+        if (!dotted)
+            return refused("An IP address is four numbers from 0 to 255 joined by dots, such as "
+                           "192.168.1.20.");
+        address.host = *dotted;
+        return {address, {}};
+    }
+    if (!isHostName(host))
+        return refused("That is not an address: write the host's IP address or name, " +
+                       std::string(kExample) + ", with no spaces.");
+    address.host = std::string(host);
+    return {address, {}};
+}
+
+} // namespace
+
+bool isInvitation(std::string_view text) {
+    return startsWithIgnoringCase(text, std::string(kInvitationScheme) + ":");
+}
+
+AddressReading readInvitation(std::string_view link) {
+    link = trimmed(link);
+    if (link.size() > kAddressTextBytes)
+        return refused("That invitation link is too long to be one.");
+    const std::string prefix = std::string(kInvitationScheme) + "://";
+    if (!startsWithIgnoringCase(link, prefix))
+        return refused("An invitation link starts with " + prefix + ", such as " + prefix +
+                       "192.168.1.20.");
+    std::string_view rest = link.substr(prefix.size());
+    if (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (rest.find_first_of("/?#@%\\") != std::string_view::npos)
+        return refused("An invitation link holds only the table's address and port, such as " +
+                       prefix + "192.168.1.20:7790.");
+    if (rest.find_first_of(" \t") != std::string_view::npos)
+        return refused("An invitation link has no spaces in it.");
+    return readHostAndPort(rest);
+}
+
+AddressReading readTableAddress(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() > kAddressTextBytes)
+        return refused("That address is too long to be one.");
+    if (isInvitation(text))
+        return readInvitation(text);
+    if (text.find_first_of(" \t") != std::string_view::npos)
+        return refused("That is not an address: write the host's IP address or name, " +
+                       std::string(kExample) + ", with no spaces.");
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7f)
+            return refused("That is not an address: write the host's IP address or name, " +
+                           std::string(kExample) + ".");
+    return readHostAndPort(text);
+}
+
+std::string addressText(const TableAddress& address) {
+    if (address.port == kGamePort)
+        return address.host;
+    return address.host + ":" + std::to_string(address.port);
+}
+
+std::string invitationLink(const TableAddress& address) {
+    return std::string(kInvitationScheme) + "://" + addressText(address);
+}
+
+std::string playerNameFrom(std::string_view typed) {
+    const std::string clean = net::peerText(net::cleanText(typed), net::limits::kNameBytes);
+    return std::string(trimmed(clean));
+}
+
+std::vector<std::string> withAddressFirst(std::vector<std::string> list,
+                                          const std::string& address) {
+    auto same = [&](const std::string& other) {
+        return other.size() == address.size() && startsWithIgnoringCase(other, address);
+    };
+    list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
+    list.insert(list.begin(), address);
+    if (list.size() > kRememberedAddresses)
+        list.resize(kRememberedAddresses);
+    return list;
+}
+
+TableChoice loadTableChoice(const platform::ProfileStore& store) {
+    TableChoice choice;
+    choice.playername = playerNameFrom(store.readString(kSettingsSection, "Playername", ""));
+    const std::string stored = store.readString(kSettingsSection, "Lastaddresses", "");
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while (start <= stored.size() && found.size() < kRememberedAddresses) {
+        std::size_t end = stored.find(',', start);
+        if (end == std::string::npos)
+            end = stored.size();
+        AddressReading reading =
+            readTableAddress(std::string_view(stored).substr(start, end - start));
+        // Oldest last: putting each at the end keeps the stored order.
+        if (reading.address) {
+            const std::string text = addressText(*reading.address);
+            const bool repeat = std::any_of(found.begin(), found.end(), [&](const std::string& f) {
+                return f.size() == text.size() && startsWithIgnoringCase(f, text);
+            });
+            if (!repeat)
+                found.push_back(text);
+        }
+        start = end + 1;
+    }
+    choice.lastaddresses = std::move(found);
+    return choice;
+}
+
+void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice) {
+    store.write(kSettingsSection, "Playername", playerNameFrom(choice.playername));
+    std::string joined;
+    for (const std::string& address : choice.lastaddresses) {
+        if (!joined.empty())
+            joined += ',';
+        joined += address;
+    }
+    store.write(kSettingsSection, "Lastaddresses", joined);
+}
+
+} // namespace pellamy::client

@@ -1,0 +1,151 @@
+// Table addresses and invitation links as players type and paste them, and the choices the
+// "Host or Join a Table" window remembers.
+
+#include "client/invitation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace pellamy::client;
+
+namespace {
+
+struct Reading {
+    const char* text;
+    const char* host; // nullptr: refused
+    std::uint16_t port = kGamePort;
+    const char* problemPart = "";
+};
+
+void expectReading(const AddressReading& got, const Reading& want) {
+    if (want.host == nullptr) {
+        EXPECT_FALSE(got.address) << want.text << " read as " << got.address->host;
+        EXPECT_NE(got.problem.find(want.problemPart), std::string::npos)
+            << want.text << ": " << got.problem;
+        return;
+    }
+    ASSERT_TRUE(got.address) << want.text << ": " << got.problem;
+    EXPECT_EQ(got.address->host, want.host) << want.text;
+    EXPECT_EQ(got.address->port, want.port) << want.text;
+}
+
+TEST(TableAddress, ReadsAddressesNamesAndPortsAndSaysWhatIsWrong) {
+    const Reading cases[] = {
+        {"192.168.1.20", "192.168.1.20"},
+        {"  10.0.0.5:7790\t", "10.0.0.5", 7790},
+        {"gamebox.lan", "gamebox.lan"},
+        {"my_box-2:1", "my_box-2", 1},
+        {"localhost:65535", "localhost", 65535},
+        // Leading zeros would be read as octal by the system: written back in decimal.
+        {"192.168.001.020", "192.168.1.20"},
+        // A pasted link is as good as an address.
+        {"PELLAMY://10.0.0.5:7790/", "10.0.0.5", 7790},
+        {"", nullptr, kGamePort, "Enter the address"},
+        {"   ", nullptr, kGamePort, "Enter the address"},
+        {"10.0.0.5:0", nullptr, kGamePort, "from 1 to 65535"},
+        {"10.0.0.5:65536", nullptr, kGamePort, "from 1 to 65535"},
+        {"10.0.0.5:", nullptr, kGamePort, "from 1 to 65535"},
+        {"10.0.0.5:-1", nullptr, kGamePort, "from 1 to 65535"},
+        {"10.0.0.5:77x", nullptr, kGamePort, "from 1 to 65535"},
+        {":7772", nullptr, kGamePort, "no host"},
+        {"256.1.1.1", nullptr, kGamePort, "four numbers"},
+        {"1.2.3", nullptr, kGamePort, "four numbers"},
+        {"1.2.3.4.5", nullptr, kGamePort, "four numbers"},
+        {"1..2.3", nullptr, kGamePort, "four numbers"},
+        {"::1", nullptr, kGamePort, "IPv6"},
+        {"[fe80::1]:7772", nullptr, kGamePort, "IPv6"},
+        {"game box", nullptr, kGamePort, "no spaces"},
+        {"-box.lan", nullptr, kGamePort, "not an address"},
+        {"box..lan", nullptr, kGamePort, "not an address"},
+        {"box.lan.", nullptr, kGamePort, "not an address"},
+        {"b\xc3\xa4r", nullptr, kGamePort, "not an address"},
+        {"box\nCMD_x", nullptr, kGamePort, "not an address"},
+    };
+    for (const Reading& c : cases)
+        expectReading(readTableAddress(c.text), c);
+
+    // Too long for any address: refused before it is looked at.
+    expectReading(readTableAddress(std::string(400, 'a')), {"long", nullptr, 0, "too long"});
+    const std::string label(64, 'a');
+    expectReading(readTableAddress(label + ".lan"), {"long label", nullptr, 0, "not an address"});
+}
+
+TEST(Invitation, ReadsOnlyTheSchemeWithAnAddressAndAPort) {
+    const Reading cases[] = {
+        {"pellamy://192.168.1.20", "192.168.1.20"},
+        {"pellamy://192.168.1.20/", "192.168.1.20"},
+        {"Pellamy://box.lan:7790", "box.lan", 7790},
+        {"http://192.168.1.20", nullptr, kGamePort, "starts with pellamy://"},
+        {"pellamy:192.168.1.20", nullptr, kGamePort, "starts with pellamy://"},
+        {"pellamy://", nullptr, kGamePort, "Enter the address"},
+        {"pellamy://192.168.1.20/table", nullptr, kGamePort, "only the table's address"},
+        {"pellamy://ann@192.168.1.20", nullptr, kGamePort, "only the table's address"},
+        {"pellamy://192.168.1.20?x=1", nullptr, kGamePort, "only the table's address"},
+        {"pellamy://192.168.1.20%0A", nullptr, kGamePort, "only the table's address"},
+        {"pellamy://box lan", nullptr, kGamePort, "no spaces"},
+        {"pellamy://[::1]:7772", nullptr, kGamePort, "IPv6"},
+    };
+    for (const Reading& c : cases)
+        expectReading(readInvitation(c.text), c);
+    expectReading(readInvitation("pellamy://" + std::string(400, 'a')),
+                  {"long", nullptr, 0, "too long"});
+
+    EXPECT_TRUE(isInvitation("PELLAMY:anything"));
+    EXPECT_FALSE(isInvitation("pellamyx://1.2.3.4"));
+    EXPECT_FALSE(isInvitation("Ann"));
+}
+
+TEST(Invitation, ALinkNamesThePortOnlyOffTheGamesOwn) {
+    EXPECT_EQ(invitationLink({"192.168.1.20", kGamePort}), "pellamy://192.168.1.20");
+    EXPECT_EQ(invitationLink({"box.lan", 7790}), "pellamy://box.lan:7790");
+    // What a host hands out reads back as the same table.
+    for (const TableAddress& a : {TableAddress{"10.1.2.3", 7772}, TableAddress{"box", 9}}) {
+        const AddressReading back = readInvitation(invitationLink(a));
+        ASSERT_TRUE(back.address);
+        EXPECT_EQ(*back.address, a);
+    }
+}
+
+TEST(PlayerName, LosesControlBytesAndBlanksAndIsCutAtTheHostsLength) {
+    EXPECT_EQ(playerNameFrom("  Ann  "), "Ann");
+    EXPECT_EQ(playerNameFrom("Ann\nCMD_kick"), "Ann CMD_kick");
+    EXPECT_EQ(playerNameFrom(std::string("A\xff") + "nn"), "Ann");
+    EXPECT_EQ(playerNameFrom(std::string(100, 'x')).size(), 64u);
+    // Cut at a character boundary: 40 two-byte letters keep 32.
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i)
+        umlauts += "\xc3\xa4";
+    EXPECT_EQ(playerNameFrom(umlauts).size(), 64u);
+    EXPECT_EQ(playerNameFrom(" a" + umlauts).size(), 63u);
+}
+
+TEST(TableChoice, KeepsTheNameAndTheLastFiveAddressesNewestFirst) {
+    pellamy::platform::ProfileText file("[Pellamy]\nTextsize=10\n");
+    TableChoice choice = loadTableChoice(file);
+    EXPECT_EQ(choice.playername, "");
+    EXPECT_TRUE(choice.lastaddresses.empty());
+
+    choice.playername = "Ann";
+    for (const char* a : {"h1", "h2", "h3", "h4", "h5", "h6", "H3"})
+        choice.lastaddresses = withAddressFirst(choice.lastaddresses, a);
+    EXPECT_EQ(choice.lastaddresses, (std::vector<std::string>{"H3", "h6", "h5", "h4", "h2"}));
+    saveTableChoice(file, choice);
+
+    const TableChoice back = loadTableChoice(file);
+    EXPECT_EQ(back.playername, "Ann");
+    EXPECT_EQ(back.lastaddresses, choice.lastaddresses);
+    EXPECT_EQ(file.readString("Pellamy", "Textsize", ""), "10") << "other entries stay";
+}
+
+TEST(TableChoice, AnEditedFileGivesOnlyValidAddressesOnce) {
+    const pellamy::platform::ProfileText file(
+        "[Pellamy]\nPlayername=  Bob\nLastaddresses=a.lan, bad host ,10.0.0.5:7790,A.LAN,,"
+        "10.0.0.999,b,c,d,e,f\n");
+    const TableChoice choice = loadTableChoice(file);
+    EXPECT_EQ(choice.playername, "Bob");
+    EXPECT_EQ(choice.lastaddresses,
+              (std::vector<std::string>{"a.lan", "10.0.0.5:7790", "b", "c", "d"}));
+}
+
+} // namespace
