@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/error_box.h"
+#include "app/table_choice.h"
 #include "chat/colour_text.h"
 #include "chat/phrase_buttons.h"
 #include "client/settings.h"
@@ -8,6 +9,7 @@
 #include "net/tsock.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
+#include "platform/network_addresses.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 
@@ -54,7 +56,7 @@ Program::Program(ProgramOptions options)
       tallyLink_(chat_.state(), tally_.records()), tallylist_(tally_.records(), &chat_),
       about_(&chat_), gamestart_(chat_.state(), chat_.output(), &chat_), help_(&chat_),
       phrases_(&chat_), server_(options_.hostPort, options_.hostTimings), spylist_(&chat_),
-      download_(&chat_) {
+      download_(&chat_), connect_(&chat_) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
     installErrorSink();
@@ -104,7 +106,13 @@ void Program::wire() {
             });
             throw;
         }
-        chat_.setHostPort(std::to_string(server_.listeningPort()));
+        const std::uint16_t port = server_.listeningPort();
+        chat_.setHostPort(std::to_string(port));
+        // The links that bring other players to this table.
+        std::vector<std::string> links;
+        for (const std::string& address : platform::networkAddresses())
+            links.push_back(client::invitationLink({address, port}));
+        connect_.setInvitations(links, client::invitationLink({"127.0.0.1", port}));
     });
     chat_.setSoundPlayer(
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
@@ -158,6 +166,34 @@ void Program::wire() {
         platform::guarded([&] { chat_.keepPhrases(kept); });
     });
 
+    // Into a multi-player game from the window: hosting, joining, invitation links.
+    QMenu* file = chat_.fileMenu();
+    QAction* exit = file->findChild<QAction*>("Exit1");
+    auto* hostOrJoin = new QAction(QObject::tr("Host or Join a Table..."), file);
+    hostOrJoin->setObjectName("HostOrJoin1");
+    QObject::connect(hostOrJoin, &QAction::triggered, &connect_, [this] { showConnect(); });
+    file->insertAction(exit, hostOrJoin);
+    file->insertSeparator(exit);
+    QObject::connect(&connect_, &windows::Tconnect::hostChosen, &chat_, [this](const QString& n) {
+        const std::string name = n.toUtf8().toStdString();
+        rememberChoice(name);
+        leaveFor({name, "127.0.0.1", "true"});
+    });
+    QObject::connect(&connect_, &windows::Tconnect::joinChosen, &chat_,
+                     [this](const QString& n, const QString& a) {
+                         const std::string name = n.toUtf8().toStdString();
+                         const std::string address = a.toUtf8().toStdString();
+                         rememberChoice(name, address);
+                         leaveFor({name, address, "join"});
+                     });
+    // A table that cannot be reached: the chat says why, and the window offers itself again.
+    QObject::connect(&chat_, &client::Tchat::connectFailed, &connect_, [this] {
+        if (tableSwitch_)
+            showConnect(QString("Could not connect to the table at %1; the chat says why. "
+                                "Check the address, or ask the host whether the table is open.")
+                            .arg(QString::fromStdString(chat_.hostAddress())));
+    });
+
     QMenu* help = chat_.helpMenu();
     auto* content = new QAction(QObject::tr("Content"), help);
     content->setObjectName("Content1");
@@ -177,6 +213,55 @@ void Program::viewTally() {
     tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
     tallylist_.show();
     tallylist_.raise();
+}
+
+void Program::showConnect(const QString& problem) {
+    const client::TableChoice choice = rememberedChoice();
+    const std::string name = choice.playername.empty()
+                                 ? client::playerNameFrom(platform::loginName())
+                                 : choice.playername;
+    QStringList addresses;
+    for (const std::string& address : choice.lastaddresses)
+        addresses << QString::fromStdString(address);
+    connect_.setChoice(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                       addresses);
+    connect_.setProblem(problem);
+    showWindow(connect_);
+}
+
+bool Program::atTable() {
+    return chat_.state().ishost || chat_.connected();
+}
+
+void Program::leaveFor(std::vector<std::string> arguments) {
+    if (!tableSwitch_)
+        return;
+    if (chat_.table().gameRunning() &&
+        QMessageBox::question(&connect_, "Pellamy",
+                              "A game is being played at this table. Leave it?") !=
+            QMessageBox::Yes)
+        return;
+    connect_.hide();
+    tableSwitch_(std::move(arguments));
+}
+
+void Program::openInvitation(const QString& link) {
+    if (!tableSwitch_)
+        return;
+    const client::AddressReading reading = client::readInvitation(link.toUtf8().toStdString());
+    if (reading.address && atTable()) {
+        QMessageBox ask(QMessageBox::Question, "Pellamy",
+                        "Leave this table and join the table at " +
+                            QString::fromStdString(client::addressText(*reading.address)) + "?",
+                        QMessageBox::Yes | QMessageBox::No, &chat_);
+        ask.setTextFormat(Qt::PlainText);
+        if (ask.exec() != QMessageBox::Yes)
+            return;
+    }
+    if (std::optional<std::vector<std::string>> arguments = joinArguments(link, &chat_)) {
+        connect_.hide();
+        tableSwitch_(std::move(*arguments));
+    }
 }
 
 void Program::start() {

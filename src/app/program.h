@@ -2,7 +2,8 @@
 // The program's windows and its host, created in their fixed order and wired together:
 // the main window Tchat first, then the tally window Ttallylist, the about window Tabout,
 // the game options window Tgamestart, the help window Thelp, the phrase editor Tphrases,
-// the hidden host TServer, the spy list Tspylist and the lobby download window Tdownload.
+// the hidden host TServer, the spy list Tspylist, the lobby download window Tdownload and
+// the "Host or Join a Table" window Tconnect.
 // main() builds one and runs the event loop; tests and tools build one the same way with
 // shorter intervals and their own port.
 //
@@ -21,11 +22,13 @@
 #include "tally/tally_book.h"
 #include "tally/tallylist_form.h"
 #include "windows/about_form.h"
+#include "windows/connect_form.h"
 #include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/help_form.h"
 #include "windows/spylist_form.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,11 +82,27 @@ public:
     windows::Tspylist& spylist() { return spylist_; }
     chat::Tphrases& phrases() { return phrases_; }
     windows::Tdownload& download() { return download_; }
+    windows::Tconnect& connectWindow() { return connect_; }
     host::TServer& server() { return server_; }
     tally::TallyBook& tally() { return tally_; }
 
+    // What leaves this table for another: receives the launch arguments of the new one.
+    // Without it the program cannot leave its table (the choices are only remembered).
+    void setTableSwitch(std::function<void(std::vector<std::string>)> leave) {
+        tableSwitch_ = std::move(leave);
+    }
+    // File > "Host or Join a Table...": the window, filled with the remembered choices
+    // and, when given, the problem of the last try.
+    void showConnect(const QString& problem = {});
+    // An invitation link to another table (clicked in the chat, or from another start):
+    // a bad link is refused with a box; at a table the player is asked before leaving.
+    void openInvitation(const QString& link);
+
 private:
     void installErrorSink();
+    void leaveFor(std::vector<std::string> arguments);
+    // Whether the player sits at a table that leaving would end for them.
+    bool atTable();
     void wire();
     void viewTally();
 
@@ -102,6 +121,8 @@ private:
     host::TServer server_;
     windows::Tspylist spylist_;
     windows::Tdownload download_;
+    windows::Tconnect connect_;
+    std::function<void(std::vector<std::string>)> tableSwitch_;
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;

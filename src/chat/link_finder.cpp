@@ -7,8 +7,9 @@ namespace pellamy::chat {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 8> kPrefixes{
-    u"http://", u"ftp://", u"file://", u"gopher://", u"telnet://", u"news:", u"mailto:", u"www."};
+constexpr std::array<std::u16string_view, 9> kPrefixes{u"pellamy://", u"http://",   u"ftp://",
+                                                       u"file://",    u"gopher://", u"telnet://",
+                                                       u"news:",      u"mailto:",   u"www."};
 
 bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u2029' || c == u'\u2028';

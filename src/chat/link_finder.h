@@ -1,6 +1,7 @@
 #pragma once
-// Web and mail addresses in the chat display. The display hands over its plain text and
-// the character position under the mouse pointer; the answer is where the link lies.
+// Web and mail addresses, and invitations to a table, in the chat display. The display hands over
+// its plain text and the character position under the mouse pointer; the answer is where the link
+// lies.
 
 #include <cstddef>
 #include <optional>
@@ -14,10 +15,10 @@ struct LinkSpan {
 };
 
 // The token around `pos` (bounded by spaces, tabs and line breaks) is searched, ignoring
-// case, for the prefixes "http://", "ftp://", "file://", "gopher://", "telnet://",
-// "news:", "mailto:" and "www." in that order; the first one found anywhere in the token
-// starts the link. Trailing characters other than letters, digits and "/" are not part
-// of it, and a link no longer than its prefix is none. A position outside the text or on
+// case, for the prefixes "pellamy://" (an invitation to a table), "http://", "ftp://", "file://",
+// "gopher://", "telnet://", "news:", "mailto:" and "www." in that order; the first one found
+// anywhere in the token starts the link. Trailing characters other than letters, digits and "/" are
+// not part of it, and a link no longer than its prefix is none. A position outside the text or on
 // a blank finds nothing.
 std::optional<LinkSpan> findLink(std::u16string_view text, std::size_t pos);
 

@@ -5,6 +5,7 @@
 #include "chat/chat_rules.h"
 #include "chat/phrase_buttons.h"
 #include "client/board_keys.h"
+#include "client/invitation.h"
 #include "client/table_view.h"
 #include "net/limits.h"
 #include "net/message.h"
@@ -86,8 +87,13 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     connect(mychat_, &chat::ChatEntry::sendRequested, this,
             [this] { platform::guarded([this] { sendit(); }); });
     new BoardKeys(panel_board, mychat_, table_, *view_);
-    connect(mainchat_, &chat::ChatDisplay::linkActivated, this,
-            [](const QString& link) { platform::Shell::open(link); });
+    // An invitation is the program's own business; any other link goes to the desktop.
+    connect(mainchat_, &chat::ChatDisplay::linkActivated, this, [this](const QString& link) {
+        if (isInvitation(link.toStdString()))
+            emit invitationActivated(link);
+        else
+            platform::Shell::open(link);
+    });
     phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));
     // The board fills the client area: the chat takes what the board's design size
     // leaves over, out to the right and bottom edges, and the sound button stays beside
@@ -347,8 +353,14 @@ void Tchat::onSockInfo(int kind, const std::string& msg) {
         return;
     }
     // A connect that never got through would otherwise leave only the loading line.
-    if (kind == static_cast<int>(net::SocketInfo::Error) && !sock_->connected())
+    if (kind == static_cast<int>(net::SocketInfo::Error) && !sock_->connected()) {
         addlinetochat(connectFailureLine(sock_->HostName, msg), kBlue);
+        emit connectFailed();
+    }
+}
+
+bool Tchat::connected() const {
+    return sock_->connected();
 }
 
 void Tchat::gamefull() {

@@ -117,6 +117,8 @@ public:
     bool timer1Active() const;
     // The connection to the host is gone and the window closes once the queue is shown.
     bool connectionLost() const { return connectionLost_; }
+    // Connected to a host (the own one included).
+    bool connected() const;
     // The window's placement as the settings file keeps it.
     Bounds placement() const;
     void applyPlacement(const Bounds& bounds);
@@ -134,6 +136,10 @@ signals:
     void hostingStarted();
     // The settings file was read (phrases, marks to win and the sound options with it).
     void settingsLoaded();
+    // The connection to the host could not be made (the chat says why).
+    void connectFailed();
+    // A "pellamy://" link in the chat was clicked.
+    void invitationActivated(const QString& link);
 
 protected:
     void showEvent(QShowEvent* event) override;

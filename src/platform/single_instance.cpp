@@ -16,7 +16,8 @@ namespace pellamy::platform {
 namespace {
 
 constexpr int kAnswerMs = 2000;
-constexpr char kActivate[] = "activate\n";
+constexpr char kActivate[] = "activate";
+constexpr char kOpen[] = "open ";
 
 enum class Claim { Claimed, Held, Failed };
 
@@ -66,7 +67,7 @@ QString SingleInstance::socketPath(const QString& name, QString* why) {
     return privateFolder(own, why) ? QDir(own).filePath(name) : QString();
 }
 
-bool SingleInstance::signalRunningInstance(const QString& name) {
+bool SingleInstance::signalRunningInstance(const QString& name, const QByteArray& link) {
     const QString path = socketPath(name);
     if (path.isEmpty())
         return false;
@@ -74,7 +75,16 @@ bool SingleInstance::signalRunningInstance(const QString& name) {
     socket.connectToServer(path);
     if (!socket.waitForConnected(kAnswerMs))
         return false;
-    socket.write(kActivate);
+    QByteArray request = kActivate;
+    if (!link.isEmpty()) {
+        // One line, whatever the link holds.
+        QByteArray line = link.left(kRequestBytes - 16);
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+        request = kOpen + line;
+    }
+    socket.write(request + '\n');
     socket.waitForBytesWritten(kAnswerMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -108,18 +118,34 @@ SingleInstance::~SingleInstance() {
 void SingleInstance::onConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // The request is one line; whatever comes after it, or a line too long, is dropped.
+        socket->setReadBufferSize(kRequestBytes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->readAll().contains("activate"))
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() >= kRequestBytes)
+                    socket->abort();
                 return;
-            if (window_) {
-                if (window_->isMinimized())
-                    window_->showNormal();
-                window_->raise();
-                window_->activateWindow();
             }
-            emit activationRequested();
+            const QByteArray line = socket->readLine(kRequestBytes).trimmed();
+            socket->disconnectFromServer();
+            handleRequest(line);
         });
     }
+}
+
+void SingleInstance::handleRequest(const QByteArray& line) {
+    const bool open = line.startsWith(kOpen);
+    if (!open && line != kActivate)
+        return;
+    if (window_) {
+        if (window_->isMinimized())
+            window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+    }
+    emit activationRequested();
+    if (open)
+        emit linkReceived(QString::fromUtf8(line.mid(static_cast<qsizetype>(sizeof kOpen) - 1)));
 }
 
 bool SingleInstance::markerPresent(const QString& name) {

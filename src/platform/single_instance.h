@@ -1,13 +1,15 @@
 #pragma once
 // One running game per user session. The first instance listens on a local socket named
-// "kcebro"; a later start connects to it, asks it to restore or raise its main window,
-// and ends before it creates any window. While the game runs a second local socket,
+// "kcebro"; a later start connects to it, asks it to restore or raise its main window
+// (one line, "activate"), or hands over the invitation link it was started with ("open "
+// and the link), and ends before it creates any window. While the game runs a second local socket,
 // "pellamy", stands as a marker that other programs (the lobby) can test for.
 //
 // The sockets live in the user's runtime folder (XDG_RUNTIME_DIR), or else in a folder of
 // the user's own under the temp folder, so one user's game (or a socket file left by a
 // crash) never stops another user's start.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,9 +25,13 @@ public:
     static constexpr const char* kGuardName = "kcebro";
     static constexpr const char* kMarkerName = "pellamy";
 
-    // Asks a running instance to show itself. True when one answered: this start must end.
-    // Needs no application object, so it can run before the toolkit is set up.
-    static bool signalRunningInstance(const QString& name = kGuardName);
+    // Asks a running instance to show itself, and to open `link` when one is given. True
+    // when one answered: this start must end. Needs no application object, so it can run
+    // before the toolkit is set up.
+    static bool signalRunningInstance(const QString& name = kGuardName,
+                                      const QByteArray& link = {});
+    // The longest request line a running instance reads; a longer one is dropped.
+    static constexpr int kRequestBytes = 1024;
 
     // Claims the name (taking over a socket left behind by a crashed run). Needs the
     // application object. Returns false when another instance holds it.
@@ -51,9 +57,12 @@ public:
 signals:
     // A later start asked for the window (after it was restored or raised).
     void activationRequested();
+    // A later start handed over an invitation link (after the window was raised).
+    void linkReceived(const QString& link);
 
 private:
     void onConnection();
+    void handleRequest(const QByteArray& line);
 
     enum class State { Claimed, HeldElsewhere, Unavailable };
 

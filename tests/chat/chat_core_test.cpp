@@ -230,6 +230,10 @@ TEST(LinkFinder, FindsTheLinkAroundThePointer) {
         {u"ftp://files.net/pub/ end", 2, u"ftp://files.net/pub/"},
         {u"file://c:/x telnet://h gopher://g", 14, u"telnet://h"},
         {u"line one\r\nwww.two.org\r\n", 12, u"www.two.org"},
+        // An invitation to a table, whatever other prefix its token holds.
+        {u"join pellamy://10.0.0.5:7790.", 8, u"pellamy://10.0.0.5:7790"},
+        {u"at:PELLAMY://box.lan/www.x", 4, u"PELLAMY://box.lan/www.x"},
+        {u"pellamy://", 3, std::nullopt},
         {u"plain words only", 3, std::nullopt},
         {u"short", 5, std::nullopt}, // past the end
         {u"", 0, std::nullopt},

@@ -1,0 +1,90 @@
+#include "app/table_choice.h"
+
+#include "client/settings.h"
+#include "platform/error_report.h"
+#include "platform/network_addresses.h"
+#include "platform/paths.h"
+#include "platform/profile_file.h"
+
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace pellamy::app {
+
+namespace {
+
+platform::ProfileFile settingsFile() {
+    return platform::ProfileFile(QDir(platform::Paths::dataDir()).filePath(client::kSettingsFile));
+}
+
+QString fromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+client::TableChoice rememberedChoice() {
+    return client::loadTableChoice(settingsFile().snapshot());
+}
+
+void rememberChoice(const std::string& name, const std::string& joinedAddress) {
+    platform::guarded([&] {
+        settingsFile().edit([&](platform::ProfileStore& store) {
+            client::TableChoice choice = client::loadTableChoice(store);
+            choice.playername = name;
+            if (!joinedAddress.empty())
+                choice.lastaddresses =
+                    client::withAddressFirst(std::move(choice.lastaddresses), joinedAddress);
+            client::saveTableChoice(store, choice);
+        });
+    });
+}
+
+std::optional<std::string> playerNameFor(QWidget* parent) {
+    const std::string remembered = rememberedChoice().playername;
+    if (!remembered.empty())
+        return remembered;
+    QString offered = fromStd(client::playerNameFrom(platform::loginName()));
+    while (true) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(
+            parent, "Pellamy",
+            "Your name at the table (the other players see it):", QLineEdit::Normal, offered, &ok);
+        if (!ok)
+            return std::nullopt;
+        const std::string name = client::playerNameFrom(typed.toUtf8().toStdString());
+        if (!name.empty())
+            return name;
+        offered.clear();
+    }
+}
+
+QString shownLink(const QString& link) {
+    QString shown = link.left(static_cast<qsizetype>(client::kAddressTextBytes));
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QChar(' ');
+    return shown + (link.size() > shown.size() ? QString("...") : QString());
+}
+
+std::optional<std::vector<std::string>> joinArguments(const QString& link, QWidget* parent) {
+    const client::AddressReading reading = client::readInvitation(link.toUtf8().toStdString());
+    if (!reading.address) {
+        QMessageBox box(QMessageBox::Warning, "Pellamy",
+                        "This invitation link does not name a table:\n" + shownLink(link) + "\n\n" +
+                            fromStd(reading.problem),
+                        QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return std::nullopt;
+    }
+    const std::optional<std::string> name = playerNameFor(parent);
+    if (!name)
+        return std::nullopt;
+    const std::string address = client::addressText(*reading.address);
+    rememberChoice(*name, address);
+    return std::vector<std::string>{*name, address, "join"};
+}
+
+} // namespace pellamy::app

@@ -1,0 +1,248 @@
+#include "windows/connect_form.h"
+
+#include "client/invitation.h"
+#include "net/limits.h"
+#include "net/message.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <QValidator>
+
+namespace pellamy::windows {
+
+namespace {
+
+// Refuses an edit that takes the text past `bytes` of UTF-8, so a player sees where it
+// stops instead of a name cut later.
+class ByteLimit : public QValidator {
+public:
+    ByteLimit(std::size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+    State validate(QString& input, int&) const override {
+        return static_cast<std::size_t>(input.toUtf8().size()) <= bytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    std::size_t bytes_;
+};
+
+QString fromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toStd(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
+    setObjectName("Tconnect");
+    setWindowTitle("Pellamy - Host or Join a Table");
+    QLabel* title = caption("Host or Join a Table", this, 16);
+    title->setAlignment(Qt::AlignCenter);
+
+    QFrame* form = panel(this, "panel_choice");
+    name_ = new QLineEdit(form);
+    name_->setObjectName("edit_name");
+    name_->setValidator(new ByteLimit(net::limits::kNameBytes, name_));
+    address_ = new QComboBox(form);
+    address_->setObjectName("combo_address");
+    address_->setEditable(true);
+    address_->setInsertPolicy(QComboBox::NoInsert);
+    address_->lineEdit()->setMaxLength(static_cast<int>(client::kAddressTextBytes));
+    address_->lineEdit()->setPlaceholderText("192.168.1.20");
+    address_->setMinimumWidth(250);
+    auto* fields = new QFormLayout;
+    fields->addRow("Your name:", name_);
+    fields->addRow("Table address:", address_);
+    QLabel* hint = plainLabel("The host's IP address or name, or an invitation link. Add "
+                              ":PORT for a table not on port 7772.",
+                              form);
+    QFont small = hint->font();
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+    else
+        small.setPixelSize(std::max(9, small.pixelSize() * 9 / 10));
+    hint->setFont(small);
+    problem_ = plainLabel({}, form);
+    problem_->setObjectName("label_problem");
+    QPalette warn = problem_->palette();
+    warn.setColor(QPalette::WindowText, QColor(0x9a, 0x1c, 0x10));
+    problem_->setPalette(warn);
+    problem_->hide();
+    auto* formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(14, 12, 14, 12);
+    formColumn->addLayout(fields);
+    formColumn->addWidget(hint);
+    formColumn->addWidget(problem_);
+
+    host_ = new QPushButton("Host a Table", this);
+    host_->setObjectName("button_host");
+    host_->setToolTip("Open a table on this computer (port 7772) for others to join");
+    join_ = new QPushButton("Join", this);
+    join_->setObjectName("button_join");
+    join_->setToolTip("Join the table at the address above");
+    join_->setDefault(true);
+    connect(host_, &QPushButton::clicked, this, &Tconnect::hostClick);
+    connect(join_, &QPushButton::clicked, this, &Tconnect::joinClick);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(host_);
+    buttons->addWidget(join_);
+    buttons->addStretch();
+
+    invitationPanel_ = panel(this, "panel_invitations");
+    auto* invitationColumn = new QVBoxLayout(invitationPanel_);
+    invitationColumn->setContentsMargins(14, 12, 14, 12);
+    invitationRows_ = new QVBoxLayout;
+    invitationColumn->addLayout(invitationRows_);
+    invitationPanel_->hide();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(12);
+    column->addWidget(title);
+    column->addWidget(form);
+    column->addLayout(buttons);
+    column->addWidget(invitationPanel_);
+    fitSize();
+}
+
+void Tconnect::fitSize() {
+    adjustSize();
+    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+}
+
+void Tconnect::setChoice(const QString& name, const QStringList& addresses) {
+    name_->setText(name);
+    address_->clear();
+    address_->addItems(addresses);
+    address_->setCurrentIndex(addresses.isEmpty() ? -1 : 0);
+}
+
+QString Tconnect::playerName() const {
+    return name_->text();
+}
+
+QString Tconnect::address() const {
+    return address_->currentText();
+}
+
+void Tconnect::setInvitations(const std::vector<std::string>& links, const std::string& own) {
+    // Rows of an earlier hosting go: the addresses may have changed since.
+    while (QLayoutItem* item = invitationRows_->takeAt(0)) {
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* inner = row->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    links_.clear();
+    if (links.empty() && own.empty()) {
+        invitationPanel_->hide();
+        fitSize();
+        return;
+    }
+    std::vector<std::string> shown = links;
+    QString lead = "Your table is open. Send the players who should join one of these links; "
+                   "a click on it starts Pellamy at your table:";
+    if (shown.empty()) {
+        shown.push_back(own);
+        lead = "Your table is open, but this computer has no network address besides its "
+               "own: only players on this computer can join, with this link:";
+    }
+    invitationRows_->addWidget(plainLabel(lead, invitationPanel_));
+    for (const std::string& link : shown) {
+        const QString text = fromStd(link);
+        links_.push_back(text);
+        auto* row = new QHBoxLayout;
+        auto* field = new QLineEdit(text, invitationPanel_);
+        field->setObjectName("edit_invitation");
+        field->setReadOnly(true);
+        field->setCursorPosition(0);
+        auto* copy = new QPushButton("Copy", invitationPanel_);
+        copy->setObjectName("button_copy");
+        copy->setToolTip("Copy the link, to paste it into a message to a friend");
+        connect(copy, &QPushButton::clicked, this, [this, copy, text] {
+            QApplication::clipboard()->setText(text);
+            // The press shows what happened; the other buttons go back to "Copy".
+            for (QPushButton* other : invitationPanel_->findChildren<QPushButton*>())
+                other->setText(other == copy ? "Copied" : "Copy");
+        });
+        row->addWidget(field, 1);
+        row->addWidget(copy);
+        invitationRows_->addLayout(row);
+    }
+    invitationPanel_->show();
+    fitSize();
+}
+
+std::vector<QString> Tconnect::invitations() const {
+    return links_;
+}
+
+void Tconnect::setProblem(const QString& text) {
+    problem_->setText(text);
+    problem_->setVisible(!text.isEmpty());
+    fitSize();
+}
+
+QString Tconnect::problem() const {
+    return problem_->text();
+}
+
+QString Tconnect::checkedName() {
+    const QString name = fromStd(client::playerNameFrom(toStd(name_->text())));
+    if (name.isEmpty()) {
+        setProblem("Enter your name: the other players see it at the table.");
+        name_->setFocus();
+        return {};
+    }
+    name_->setText(name);
+    return name;
+}
+
+void Tconnect::hostClick() {
+    const QString name = checkedName();
+    if (name.isEmpty())
+        return;
+    setProblem({});
+    emit hostChosen(name);
+}
+
+void Tconnect::joinClick() {
+    const QString name = checkedName();
+    if (name.isEmpty())
+        return;
+    const client::AddressReading reading = client::readTableAddress(toStd(address_->currentText()));
+    if (!reading.address) {
+        setProblem(fromStd(reading.problem));
+        address_->setFocus();
+        return;
+    }
+    const QString address = fromStd(client::addressText(*reading.address));
+    address_->setCurrentText(address);
+    setProblem({});
+    emit joinChosen(name, address);
+}
+
+} // namespace pellamy::windows

@@ -1,0 +1,70 @@
+#pragma once
+// Tconnect, "Pellamy - Host or Join a Table": the player's name, the address of a table
+// (the last five joined at hand) and the two ways into a multi-player game. While this
+// program hosts, it also shows the invitation links to its table, each with a Copy
+// button. Closing it only hides it.
+
+#include "windows/side_window_style.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace pellamy::windows {
+
+class Tconnect : public SideWindow {
+    Q_OBJECT
+
+public:
+    explicit Tconnect(QWidget* parent = nullptr);
+
+    // Fills the fields: the name and the addresses, newest first (the first one shown).
+    void setChoice(const QString& name, const QStringList& addresses);
+    QString playerName() const;
+    QString address() const;
+
+    // The links to the table this program hosts, one per address of this machine; none
+    // hides the part. `own` is the link for players on this computer, shown when the
+    // machine has no other address.
+    void setInvitations(const std::vector<std::string>& links, const std::string& own);
+    std::vector<QString> invitations() const;
+
+    // A problem with what the player chose, shown above the buttons until the next choice.
+    void setProblem(const QString& text);
+    QString problem() const;
+
+    // "Host a Table" and "Join": checked, then announced. Public for the keyboard and tests.
+    void hostClick();
+    void joinClick();
+
+signals:
+    // Both carry the name as the table will show it.
+    void hostChosen(const QString& name);
+    // The address as a launch takes it: "HOST" or "HOST:PORT".
+    void joinChosen(const QString& name, const QString& address);
+
+private:
+    // The name, or empty after a problem was shown.
+    QString checkedName();
+    void fitSize();
+
+    QLineEdit* name_ = nullptr;
+    QComboBox* address_ = nullptr;
+    QLabel* problem_ = nullptr;
+    QPushButton* host_ = nullptr;
+    QPushButton* join_ = nullptr;
+    QFrame* invitationPanel_ = nullptr;
+    QVBoxLayout* invitationRows_ = nullptr;
+    std::vector<QString> links_;
+};
+
+} // namespace pellamy::windows

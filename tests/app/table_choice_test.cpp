@@ -1,0 +1,266 @@
+// Into a multi-player game from the running program: the "Host or Join a Table" window and
+// invitation links, with the real host of each program on a free loopback port.
+
+#include "app/launcher.h"
+#include "app/table_choice.h"
+#include "platform/error_report.h"
+#include "platform/paths.h"
+#include "platform/profile_file.h"
+#include "support/event_wait.h"
+#include "support/loopback_peer.h"
+#include "tally/tally_book.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pellamy;
+
+namespace {
+
+class TableChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("PELLAMY_HOME", home.path().toUtf8());
+        app::Program::prepareApplication();
+        platform::setErrorSink([this](const std::string& e) { errors.push_back(e); });
+    }
+    void TearDown() override { EXPECT_TRUE(errors.empty()) << errors.front(); }
+
+    static app::ProgramOptions options() {
+        app::ProgramOptions o;
+        o.hostPort = "0";
+        o.hostTimings = host::TServerTimings{1, 5};
+        o.tileIntervalMs = 2;
+        o.processHooks = false;
+        return o;
+    }
+
+    static bool seated(app::Program& program) {
+        return test::waitUntil([&] { return program.chat().state().loggedin; }, 10000);
+    }
+
+    // File > "Host or Join a Table...", as the player opens it.
+    static windows::Tconnect& openWindow(app::Program& program) {
+        QAction* action = program.chat().fileMenu()->findChild<QAction*>("HostOrJoin1");
+        EXPECT_NE(action, nullptr);
+        if (action)
+            action->trigger();
+        return program.connectWindow();
+    }
+
+    static void fill(windows::Tconnect& window, const QString& name, const QString& address) {
+        window.findChild<QLineEdit*>("edit_name")->setText(name);
+        window.findChild<QComboBox*>("combo_address")->setCurrentText(address);
+    }
+
+    static void press(windows::Tconnect& window, const char* button) {
+        window.findChild<QPushButton*>(button)->click();
+    }
+
+    // Waits for the launcher to put a new program in place.
+    static bool replaced(app::Launcher& launcher) {
+        bool done = false;
+        QObject::connect(&launcher, &app::Launcher::programReplaced, [&] { done = true; });
+        return test::waitUntil([&] { return done; }, 10000);
+    }
+
+    // The state a seated player's table shows, to compare two launches.
+    static std::vector<std::string> tableOf(app::Program& program) {
+        const client::ClientState& s = program.chat().state();
+        std::vector<std::string> out{s.myname, std::to_string(s.myseat),
+                                     s.ishost ? "host" : "guest",
+                                     program.chat().table().startVisible() ? "start" : "-"};
+        for (int seat = 1; seat <= 6; ++seat)
+            out.push_back(s.seats[static_cast<std::size_t>(seat)].name);
+        return out;
+    }
+
+    QTemporaryDir home;
+    std::vector<std::string> errors;
+};
+
+// Answers the next message box with `button` once it shows, and keeps its text.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(QMessageBox::StandardButton button) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                poll_.stop();
+                box->button(button)->click();
+            }
+        });
+        poll_.start(10);
+    }
+    QString text;
+
+private:
+    QTimer poll_;
+};
+
+TEST_F(TableChoiceTest, HostingThroughTheWindowReachesTheCommandLinesTableAndClosesTheOldOne) {
+    std::vector<std::string> fromCommandLine;
+    {
+        app::Launcher launcher(options());
+        launcher.start({"Ann", "127.0.0.1", "true"});
+        ASSERT_TRUE(seated(launcher.program()));
+        fromCommandLine = tableOf(launcher.program());
+    }
+
+    app::Launcher launcher(options());
+    launcher.start({}); // a solo game
+    ASSERT_TRUE(seated(launcher.program()));
+    // A player at the old table learns that it closed.
+    test::LoopbackPeer other(launcher.program().server().listeningPort());
+    ASSERT_TRUE(test::waitUntil([&] { return other.sock.connected(); }));
+
+    windows::Tconnect& window = openWindow(launcher.program());
+    ASSERT_TRUE(window.isVisible());
+    fill(window, "  Ann  ", "");
+    press(window, "button_host");
+    ASSERT_TRUE(replaced(launcher));
+    ASSERT_TRUE(seated(launcher.program()));
+    EXPECT_EQ(tableOf(launcher.program()), fromCommandLine);
+    EXPECT_TRUE(test::waitUntil([&] { return other.closed; }));
+
+    // The hosting window offers the links to the new table: loopback for this computer
+    // when it has no other address.
+    windows::Tconnect& now = openWindow(launcher.program());
+    ASSERT_FALSE(now.invitations().empty());
+    const std::string port = std::to_string(launcher.program().server().listeningPort());
+    for (const QString& link : now.invitations())
+        EXPECT_TRUE(link.startsWith("pellamy://") &&
+                    link.endsWith(":" + QString::fromStdString(port)))
+            << link.toStdString();
+    EXPECT_EQ(app::rememberedChoice().playername, "Ann");
+}
+
+TEST_F(TableChoiceTest, JoiningThroughTheWindowSeatsThePlayerAndRemembersTheChoice) {
+    app::Launcher table(options());
+    table.start({"Ann", "127.0.0.1", "true"});
+    ASSERT_TRUE(seated(table.program()));
+    const QString address = QString("127.0.0.1:%1").arg(table.program().server().listeningPort());
+
+    app::Launcher guest(options());
+    guest.start({});
+    ASSERT_TRUE(seated(guest.program()));
+    windows::Tconnect& window = openWindow(guest.program());
+    // An address that names no table is refused in the window; nothing is left.
+    fill(window, "Bob", "127.0.0.1:99999");
+    press(window, "button_join");
+    EXPECT_TRUE(window.problem().contains("from 1 to 65535")) << window.problem().toStdString();
+    EXPECT_TRUE(window.isVisible());
+
+    fill(window, "Bob", address);
+    press(window, "button_join");
+    ASSERT_TRUE(replaced(guest));
+    ASSERT_TRUE(seated(guest.program()));
+    EXPECT_FALSE(guest.program().chat().state().ishost);
+    EXPECT_EQ(guest.program().chat().state().myname, "Bob");
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto& seats = table.program().chat().state().seats;
+        return seats[1].name == "Ann" && seats[2].name == "Bob";
+    }));
+
+    // The window opens with the choice made.
+    windows::Tconnect& again = openWindow(guest.program());
+    EXPECT_EQ(again.playerName(), "Bob");
+    EXPECT_EQ(again.address(), address);
+}
+
+TEST_F(TableChoiceTest, LeavingATableThroughTheWindowSavesTheTally) {
+    app::Launcher launcher(options());
+    launcher.start({});
+    ASSERT_TRUE(seated(launcher.program()));
+    launcher.program().tally().records().follow("Vodu");
+
+    windows::Tconnect& window = openWindow(launcher.program());
+    fill(window, "Ann", "");
+    press(window, "button_host");
+    ASSERT_TRUE(replaced(launcher));
+
+    tally::TallyBook saved(home.path());
+    ASSERT_FALSE(saved.load().has_value());
+    EXPECT_EQ(saved.records().listbox_tally(), std::vector<std::string>{"Vodu"});
+    // The new program read it at its start.
+    EXPECT_TRUE(launcher.program().tally().records().isTallied("Vodu"));
+}
+
+TEST_F(TableChoiceTest, ATableThatCannotBeReachedIsReportedAndTheWindowComesBack) {
+    // A port nothing listens on: taken and let go again.
+    std::uint16_t closedPort = 0;
+    {
+        net::TSock probe;
+        probe.PortName = "0";
+        probe.setListen(true);
+        closedPort = probe.localPort();
+    }
+    app::Launcher launcher(options());
+    launcher.start({});
+    ASSERT_TRUE(seated(launcher.program()));
+    windows::Tconnect& window = openWindow(launcher.program());
+    fill(window, "Bob", QString("127.0.0.1:%1").arg(closedPort));
+    press(window, "button_join");
+    ASSERT_TRUE(replaced(launcher));
+
+    windows::Tconnect& back = launcher.program().connectWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return back.isVisible(); }, 10000));
+    EXPECT_TRUE(back.problem().contains("Could not connect to the table at 127.0.0.1"))
+        << back.problem().toStdString();
+    EXPECT_EQ(back.address(), QString("127.0.0.1:%1").arg(closedPort));
+    EXPECT_EQ(back.playerName(), "Bob");
+}
+
+TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) {
+    app::Launcher table(options());
+    table.start({"Ann", "127.0.0.1", "true"});
+    ASSERT_TRUE(seated(table.program()));
+    const QString link =
+        QString("pellamy://127.0.0.1:%1").arg(table.program().server().listeningPort());
+    app::rememberChoice("Cy");
+
+    app::Launcher guest(options());
+    guest.start({});
+    ASSERT_TRUE(seated(guest.program()));
+    app::Program* solo = &guest.program();
+    {
+        BoxAnswer refuse(QMessageBox::Ok);
+        guest.openInvitation("pellamy://10.0.0.1/table");
+        ASSERT_TRUE(test::waitUntil([&] { return !refuse.text.isEmpty(); }));
+        EXPECT_TRUE(refuse.text.contains("only the table's address")) << refuse.text.toStdString();
+    }
+    {
+        BoxAnswer stay(QMessageBox::No);
+        guest.openInvitation(link);
+        ASSERT_TRUE(test::waitUntil([&] { return !stay.text.isEmpty(); }));
+        EXPECT_TRUE(stay.text.startsWith("Leave this table and join the table at 127.0.0.1:"))
+            << stay.text.toStdString();
+    }
+    test::settle(100);
+    EXPECT_EQ(&guest.program(), solo) << "answered No, the player stays";
+    EXPECT_TRUE(guest.program().chat().state().ishost);
+
+    BoxAnswer go(QMessageBox::Yes);
+    guest.openInvitation(link);
+    ASSERT_TRUE(replaced(guest));
+    ASSERT_TRUE(seated(guest.program()));
+    EXPECT_EQ(guest.program().chat().state().myname, "Cy");
+    EXPECT_FALSE(guest.program().chat().state().ishost);
+}
+
+} // namespace
