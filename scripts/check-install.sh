@@ -23,6 +23,13 @@ usr=$dest/usr
     fail "the programs are not in $usr/games"
 
 desktop-file-validate "$usr/share/applications/$app_id.desktop"
+# Invitation links (pellamy://ADDRESS) reach the game: the desktop's cache of handlers,
+# built from the installed entry, names it for the scheme, and the entry passes the link on.
+update-desktop-database "$usr/share/applications"
+grep -qx "x-scheme-handler/pellamy=$app_id.desktop" "$usr/share/applications/mimeinfo.cache" ||
+    fail "the desktop entry does not handle pellamy:// links"
+grep -qx 'Exec=pellamy %u' "$usr/share/applications/$app_id.desktop" ||
+    fail "the desktop entry does not pass the link to the program"
 appstreamcli validate --no-net --explain "$usr/share/metainfo/$app_id.metainfo.xml"
 for page in "$usr"/share/man/man6/pellamy*.6; do
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)

@@ -2,9 +2,10 @@
 # Remakes the README's pictures of every window: docs/download-window.png (at the solo
 # start), docs/main-window.png, docs/phrase-editor.png and docs/game-options.png before
 # the game, docs/game-in-progress.png and docs/game-winner.png during and after it, and
-# docs/tally-window.png, docs/spy-list.png, docs/help-window.png and docs/about-window.png
-# opened from the menus: builds the screenshot player in build/ and lets it play a solo
-# game (about a minute, at the computer player's own pace) on the offscreen platform.
+# docs/tally-window.png, docs/spy-list.png, docs/help-window.png, docs/about-window.png and
+# docs/host-or-join.png opened from the menus: builds the screenshot player in build/ and
+# lets it play a solo game (about a minute, at the computer player's own pace) on the
+# offscreen platform.
 #   bash tools/make_screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."

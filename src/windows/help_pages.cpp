@@ -9,13 +9,25 @@ constexpr std::string_view kConnecting =
 Vodu, the computer player, in seat 2. Press <b>Start Game</b> on the board (or
 <i>File &rsaquo; Start Game</i>) and play: a solo game needs no network at all and
 can be played offline.</p>
-<p><b>Multi-player games</b> are normally reached through the Orbeck Lobby, which starts
-Pellamy for you with your name, the host's address and whether you host. A solo start
-offers to download the lobby.</p>
-<p><b>From the command line</b> you can do the same without the lobby:</p>
+<p><b>Multi-player games from the game.</b> Choose <i>File &rsaquo; Host or Join a
+Table...</i>, enter your name and either press <b>Host a Table</b> to open a table on your
+computer, or enter the table's address and press <b>Join</b>. The address is the host's
+IP address or name, such as <code>192.168.1.20</code>, with <code>:PORT</code> added for
+a table that is not on port 7772. Your name and the last five addresses are remembered.
+Either choice leaves the table you are at (your own table closes for the players at it).
+If the table cannot be reached, the chat says why and the window comes back.</p>
+<p><b>Invitation links.</b> While you host, the same window shows a link to your table
+for each network address of your computer, such as <code>pellamy://192.168.1.20</code>,
+with a <b>Copy</b> button. Send it to your friends: a click on it in a browser, a mail or
+the chat of the game starts Pellamy and joins your table (the first time, Pellamy asks for
+a name). A game that is already running asks before it leaves its table for the link.</p>
+<p><b>The Orbeck Lobby</b> can start Pellamy for you with your name, the host's address
+and whether you host. A solo start offers to download the lobby.</p>
+<p><b>From the command line</b> you can do the same:</p>
 <pre>pellamy                        a solo game against the computer
 pellamy Ann 192.168.1.20 true  host a table on port 7772 as Ann
-pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob</pre>
+pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob
+pellamy pellamy://192.168.1.20 join the table of an invitation link</pre>
 <p>When you host, the other players join the address of your computer. Only the exact
 word <code>true</code> hosts; anything else joins.</p>
 <p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an

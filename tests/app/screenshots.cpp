@@ -4,8 +4,8 @@
 // phrase-editor.png and game-options.png before the game; game-in-progress.png (the
 // computer's turn, some tiles shut, scores and marks on the board) and game-winner.png
 // (the winner banner at the end); then the side windows opened from the menus:
-// tally-window.png (Vodu followed through the game), spy-list.png, help-window.png and
-// about-window.png.
+// tally-window.png (Vodu followed through the game), spy-list.png, help-window.png,
+// about-window.png and host-or-join.png (with the links to the open table).
 //
 //     pellamy-screenshots docs
 
@@ -167,6 +167,13 @@ int main(int argc, char** argv) {
         !save(program.spylist(), folder.filePath("spy-list.png")) ||
         !save(program.help(), folder.filePath("help-window.png")) ||
         !save(program.about(), folder.filePath("about-window.png")))
+        return 1;
+    // The table is open: the window offers its links. A name and earlier tables stand in
+    // for a player's own.
+    program.showConnect();
+    program.connectWindow().setChoice("Ann", {"192.168.1.20", "gamebox.lan:7790"});
+    QTest::qWait(300);
+    if (!save(program.connectWindow(), folder.filePath("host-or-join.png")))
         return 1;
     chat.close();
     program.finish();

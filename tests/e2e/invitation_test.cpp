@@ -1,0 +1,91 @@
+// Invitation links with the real programs: a start with a link joins the window-less host
+// on the port the link names, and a second start hands its link to the running game.
+
+#include "game_process.h"
+#include "support/event_wait.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace pellamy;
+using namespace pellamy::e2e;
+
+namespace {
+
+constexpr int kTablePort = 7790;
+
+// pellamy-host on a port other than the game's own, with everything it printed.
+class WindowlessHost {
+public:
+    WindowlessHost() {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(PELLAMY_HOST_BINARY, {"--port", QString::number(kTablePort)});
+        process_.waitForStarted(10000);
+    }
+    ~WindowlessHost() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+    }
+    bool waitFor(const QString& text) {
+        return test::waitUntil(
+            [&] {
+                printed_ += QString::fromUtf8(process_.readAll());
+                return printed_.contains(text);
+            },
+            15000);
+    }
+    const QString& printed() const { return printed_; }
+
+private:
+    QProcess process_;
+    QString printed_;
+};
+
+// The name the window and links use, as the settings file keeps it.
+void rememberName(const Game& game, const char* name) {
+    QFile settings(game.home() + "/orbecklobby.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QByteArray("[Pellamy]\nPlayername=") + name + "\n");
+}
+
+TEST(Invitation, AStartWithALinkJoinsTheTableOnItsPort) {
+    WindowlessHost table;
+    ASSERT_TRUE(table.waitFor(QString("Listening on port %1").arg(kTablePort)))
+        << table.printed().toStdString();
+    Game game;
+    rememberName(game, "Bob");
+    game.start({QString("pellamy://127.0.0.1:%1").arg(kTablePort)});
+    ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.report();
+    EXPECT_TRUE(table.waitFor("Bob logged in to slot 1")) << table.printed().toStdString();
+    game.terminate();
+    EXPECT_TRUE(game.waitForExit());
+}
+
+TEST(Invitation, ASecondStartHandsItsLinkToTheRunningGame) {
+    WindowlessHost table;
+    ASSERT_TRUE(table.waitFor(QString("Listening on port %1").arg(kTablePort)))
+        << table.printed().toStdString();
+    // A game at no table yet: it joins without asking.
+    Game first;
+    rememberName(first, "Ann");
+    first.start({"Ann", "127.0.0.1"});
+    ASSERT_TRUE(first.waitForChat("Loading Multi-player Game.. Please Wait.")) << first.report();
+
+    Game second(first.tmp());
+    second.start({QString("pellamy://127.0.0.1:%1").arg(kTablePort)});
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(second.chatLogExists()) << "the second start showed a window";
+
+    EXPECT_TRUE(first.waitForChat("You are Connected.")) << first.report();
+    EXPECT_TRUE(table.waitFor("Ann logged in to slot 1")) << table.printed().toStdString();
+    EXPECT_TRUE(first.running());
+    first.terminate();
+    EXPECT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+} // namespace
