@@ -3,6 +3,7 @@
 
 #include "app/launcher.h"
 #include "app/table_choice.h"
+#include "chat/chat_display.h"
 #include "platform/error_report.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -240,7 +241,8 @@ TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) 
     app::Program* solo = &guest.program();
     {
         BoxAnswer refuse(QMessageBox::Ok);
-        guest.openInvitation("pellamy://10.0.0.1/table");
+        // Clicked in the chat, where another player may have put anything.
+        emit guest.program().chat().mainchat()->linkActivated("pellamy://10.0.0.1/table");
         ASSERT_TRUE(test::waitUntil([&] { return !refuse.text.isEmpty(); }));
         EXPECT_TRUE(refuse.text.contains("only the table's address")) << refuse.text.toStdString();
     }

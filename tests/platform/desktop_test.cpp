@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -88,6 +89,37 @@ TEST(SingleInstance, ALaterStartReachesTheFirstAndIsToldToEnd) {
     EXPECT_TRUE(SingleInstance::signalRunningInstance(name));
     ASSERT_TRUE(pellamy::test::waitUntil([&] { return spy.count() == 1; }));
     EXPECT_FALSE(window.isMinimized());
+}
+
+// A later start with an invitation hands the link over as one line; what is not a request
+// (anything, or too much of it) raises nothing and opens nothing.
+TEST(SingleInstance, ALinkArrivesWholeAndNothingElseIsTakenForARequest) {
+    const QString name = QString("pellamy-link-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claimed());
+    QSignalSpy raised(&first, &SingleInstance::activationRequested);
+    QSignalSpy links(&first, &SingleInstance::linkReceived);
+
+    EXPECT_TRUE(SingleInstance::signalRunningInstance(name, "pellamy://10.0.0.5:7790"));
+    ASSERT_TRUE(pellamy::test::waitUntil([&] { return links.count() == 1; }));
+    EXPECT_EQ(links.at(0).at(0).toString(), "pellamy://10.0.0.5:7790");
+    // A link with a line break cannot smuggle a second request.
+    EXPECT_TRUE(SingleInstance::signalRunningInstance(name, "pellamy://x\nactivate\nopen y"));
+    ASSERT_TRUE(pellamy::test::waitUntil([&] { return links.count() == 2; }));
+    EXPECT_EQ(links.at(1).at(0).toString(), "pellamy://x activate open y");
+
+    const QByteArray hostile[] = {"hello\n", "activatex\n", QByteArray(64 * 1024, 'a'),
+                                  "open " + QByteArray(4000, 'b') + "\n"};
+    for (const QByteArray& bytes : hostile) {
+        QLocalSocket peer;
+        peer.connectToServer(SingleInstance::socketPath(name));
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(bytes);
+        peer.waitForBytesWritten(2000);
+        pellamy::test::settle(100);
+    }
+    EXPECT_EQ(raised.count(), 2);
+    EXPECT_EQ(links.count(), 2);
 }
 
 TEST(SingleInstance, ASocketLeftByADeadRunIsTakenOver) {
