@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <QValidator>
+#include <algorithm>
 
 namespace pellamy::windows {
 
