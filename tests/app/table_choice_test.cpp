@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,26 @@ public:
         poll_.start(10);
     }
     QString text;
+
+private:
+    QTimer poll_;
+};
+
+// Types `text` into the next input dialog once it shows, and accepts it.
+class NameAnswer {
+public:
+    explicit NameAnswer(const QString& text) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, text] {
+            if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->textValue();
+                poll_.stop();
+                dialog->setTextValue(text);
+                dialog->accept();
+            }
+        });
+        poll_.start(10);
+    }
+    std::optional<QString> offered;
 
 private:
     QTimer poll_;
@@ -263,6 +285,27 @@ TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) 
     ASSERT_TRUE(seated(guest.program()));
     EXPECT_EQ(guest.program().chat().state().myname, "Cy");
     EXPECT_FALSE(guest.program().chat().state().ishost);
+}
+
+TEST_F(TableChoiceTest, AnInvitationWithoutARememberedNameAsksForOneAndKeepsIt) {
+    app::Launcher table(options());
+    table.start({"Ann", "127.0.0.1", "true"});
+    ASSERT_TRUE(seated(table.program()));
+    const QString link =
+        QString("pellamy://127.0.0.1:%1").arg(table.program().server().listeningPort());
+
+    app::Launcher guest(options());
+    guest.start({"Dee", "127.0.0.1"}); // at no table: nothing to ask about leaving
+    ASSERT_TRUE(app::rememberedChoice().playername.empty());
+    NameAnswer name("  Dee\n ");
+    guest.openInvitation(link);
+    ASSERT_TRUE(replaced(guest));
+    ASSERT_TRUE(seated(guest.program()));
+    ASSERT_TRUE(name.offered.has_value());
+    EXPECT_EQ(guest.program().chat().state().myname, "Dee");
+    EXPECT_EQ(app::rememberedChoice().playername, "Dee");
+    EXPECT_EQ(app::rememberedChoice().lastaddresses,
+              std::vector<std::string>{link.mid(10).toStdString()});
 }
 
 } // namespace
