@@ -216,6 +216,13 @@ void Program::viewTally() {
 }
 
 void Program::showConnect(const QString& problem) {
+    // An open window keeps what the player has typed into it.
+    if (connect_.isVisible()) {
+        if (!problem.isEmpty())
+            connect_.setProblem(problem);
+        showWindow(connect_);
+        return;
+    }
     const client::TableChoice choice = rememberedChoice();
     const std::string name = choice.playername.empty()
                                  ? client::playerNameFrom(platform::loginName())

@@ -188,6 +188,9 @@ TEST_F(TableChoiceTest, JoiningThroughTheWindowSeatsThePlayerAndRemembersTheChoi
     press(window, "button_join");
     EXPECT_TRUE(window.problem().contains("from 1 to 65535")) << window.problem().toStdString();
     EXPECT_TRUE(window.isVisible());
+    // Opened again from the menu, it keeps what was typed.
+    openWindow(guest.program());
+    EXPECT_EQ(window.address(), "127.0.0.1:99999");
 
     fill(window, "Bob", address);
     press(window, "button_join");
