@@ -26,7 +26,7 @@ desktop-file-validate "$usr/share/applications/$app_id.desktop"
 # Invitation links (pellamy://ADDRESS) reach the game: the desktop's cache of handlers,
 # built from the installed entry, names it for the scheme, and the entry passes the link on.
 update-desktop-database "$usr/share/applications"
-grep -qx "x-scheme-handler/pellamy=$app_id.desktop" "$usr/share/applications/mimeinfo.cache" ||
+grep -qxE "x-scheme-handler/pellamy=$app_id\.desktop;?" "$usr/share/applications/mimeinfo.cache" ||
     fail "the desktop entry does not handle pellamy:// links"
 grep -qx 'Exec=pellamy %u' "$usr/share/applications/$app_id.desktop" ||
     fail "the desktop entry does not pass the link to the program"
