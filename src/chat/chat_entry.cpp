@@ -1,5 +1,7 @@
 #include "chat/chat_entry.h"
 
+#include "chat/byte_limit.h"
+
 #include "chat/chat_rules.h"
 #include "net/limits.h"
 #include "net/message.h"
@@ -11,23 +13,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QValidator>
 
 namespace pellamy::chat {
 
 namespace {
-
-// Refuses any edit that would take the text past the byte limit, so the character that
-// does not fit is never shown.
-class ByteLimit : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return static_cast<std::size_t>(input.toUtf8().size()) <= ChatEntry::byteLimit()
-                   ? Acceptable
-                   : Invalid;
-    }
-};
 
 QString cutToLimit(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -53,7 +42,7 @@ ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
     p.setColor(QPalette::Base, QColor(0xF8, 0xF9, 0xEC)); // colour value 0xECF9F8
     p.setColor(QPalette::Text, Qt::black);
     setPalette(p);
-    setValidator(new ByteLimit(this));
+    setValidator(new ByteLimit(byteLimit(), this));
 
     paste_ = new QAction(tr("Paste"), this);
     paste_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));

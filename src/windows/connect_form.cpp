@@ -1,8 +1,8 @@
 #include "windows/connect_form.h"
 
+#include "chat/byte_limit.h"
 #include "client/invitation.h"
 #include "net/limits.h"
-#include "net/message.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,33 +14,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <QValidator>
 #include <algorithm>
 
 namespace pellamy::windows {
 
 namespace {
-
-// Refuses an edit that takes the text past `bytes` of UTF-8, so a player sees where it
-// stops instead of a name cut later.
-class ByteLimit : public QValidator {
-public:
-    ByteLimit(std::size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
-    State validate(QString& input, int&) const override {
-        return static_cast<std::size_t>(input.toUtf8().size()) <= bytes_ ? Acceptable : Invalid;
-    }
-
-private:
-    std::size_t bytes_;
-};
-
-QString fromStd(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string toStd(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -60,7 +38,7 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
     QFrame* form = panel(this, "panel_choice");
     name_ = new QLineEdit(form);
     name_->setObjectName("edit_name");
-    name_->setValidator(new ByteLimit(net::limits::kNameBytes, name_));
+    name_->setValidator(new chat::ByteLimit(net::limits::kNameBytes, name_));
     address_ = new QComboBox(form);
     address_->setObjectName("combo_address");
     address_->setEditable(true);
@@ -107,20 +85,12 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
     buttons->addWidget(join_);
     buttons->addStretch();
 
-    invitationPanel_ = panel(this, "panel_invitations");
-    auto* invitationColumn = new QVBoxLayout(invitationPanel_);
-    invitationColumn->setContentsMargins(14, 12, 14, 12);
-    invitationRows_ = new QVBoxLayout;
-    invitationColumn->addLayout(invitationRows_);
-    invitationPanel_->hide();
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 14, 18, 14);
-    column->setSpacing(12);
-    column->addWidget(title);
-    column->addWidget(form);
-    column->addLayout(buttons);
-    column->addWidget(invitationPanel_);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(18, 14, 18, 14);
+    column_->setSpacing(12);
+    column_->addWidget(title);
+    column_->addWidget(form);
+    column_->addLayout(buttons);
     fitSize();
 }
 
@@ -145,20 +115,11 @@ QString Tconnect::address() const {
 }
 
 void Tconnect::setInvitations(const std::vector<std::string>& links, const std::string& own) {
-    // Rows of an earlier hosting go: the addresses may have changed since.
-    while (QLayoutItem* item = invitationRows_->takeAt(0)) {
-        if (QLayout* row = item->layout()) {
-            while (QLayoutItem* inner = row->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
+    // The panel of an earlier showing goes: the addresses may have changed since.
+    delete invitationPanel_;
+    invitationPanel_ = nullptr;
     links_.clear();
     if (links.empty() && own.empty()) {
-        invitationPanel_->hide();
         fitSize();
         return;
     }
@@ -170,11 +131,13 @@ void Tconnect::setInvitations(const std::vector<std::string>& links, const std::
         lead = "Your table is open, but this computer has no network address besides its "
                "own: only players on this computer can join, with this link:";
     }
-    invitationRows_->addWidget(plainLabel(lead, invitationPanel_));
+    invitationPanel_ = panel(this, "panel_invitations");
+    auto* rows = new QVBoxLayout(invitationPanel_);
+    rows->setContentsMargins(14, 12, 14, 12);
+    rows->addWidget(plainLabel(lead, invitationPanel_));
     for (const std::string& link : shown) {
-        const QString text = fromStd(link);
+        const QString text = QString::fromStdString(link);
         links_.push_back(text);
-        auto* row = new QHBoxLayout;
         auto* field = new QLineEdit(text, invitationPanel_);
         field->setObjectName("edit_invitation");
         field->setReadOnly(true);
@@ -188,11 +151,12 @@ void Tconnect::setInvitations(const std::vector<std::string>& links, const std::
             for (QPushButton* other : invitationPanel_->findChildren<QPushButton*>())
                 other->setText(other == copy ? "Copied" : "Copy");
         });
+        auto* row = new QHBoxLayout;
         row->addWidget(field, 1);
         row->addWidget(copy);
-        invitationRows_->addLayout(row);
+        rows->addLayout(row);
     }
-    invitationPanel_->show();
+    column_->addWidget(invitationPanel_);
     fitSize();
 }
 
@@ -211,7 +175,8 @@ QString Tconnect::problem() const {
 }
 
 QString Tconnect::checkedName() {
-    const QString name = fromStd(client::playerNameFrom(toStd(name_->text())));
+    const QString name =
+        QString::fromStdString(client::playerNameFrom(name_->text().toStdString()));
     if (name.isEmpty()) {
         setProblem("Enter your name: the other players see it at the table.");
         name_->setFocus();
@@ -233,13 +198,14 @@ void Tconnect::joinClick() {
     const QString name = checkedName();
     if (name.isEmpty())
         return;
-    const client::AddressReading reading = client::readTableAddress(toStd(address_->currentText()));
+    const client::AddressReading reading =
+        client::readTableAddress(address_->currentText().toStdString());
     if (!reading.address) {
-        setProblem(fromStd(reading.problem));
+        setProblem(QString::fromStdString(reading.problem));
         address_->setFocus();
         return;
     }
-    const QString address = fromStd(client::addressText(*reading.address));
+    const QString address = QString::fromStdString(client::addressText(*reading.address));
     address_->setCurrentText(address);
     setProblem({});
     emit joinChosen(name, address);

@@ -62,8 +62,8 @@ private:
     QLabel* problem_ = nullptr;
     QPushButton* host_ = nullptr;
     QPushButton* join_ = nullptr;
-    QFrame* invitationPanel_ = nullptr;
-    QVBoxLayout* invitationRows_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QFrame* invitationPanel_ = nullptr; // while there are links to show
     std::vector<QString> links_;
 };
 
