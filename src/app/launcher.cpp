@@ -33,11 +33,6 @@ void Launcher::relaunch(std::vector<std::string> arguments) {
 }
 
 void Launcher::openInvitation(const QString& link) {
-    client::Tchat& window = program_->chat();
-    if (window.isMinimized())
-        window.showNormal();
-    window.raise();
-    window.activateWindow();
     pendingLink_ = link;
     QTimer::singleShot(0, this, &Launcher::settle);
 }

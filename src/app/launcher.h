@@ -34,8 +34,8 @@ public:
     // (never inside a handler of the program that is about to go).
     void relaunch(std::vector<std::string> arguments);
 
-    // An invitation link arrived from another start of the program: the window comes to
-    // the front and the program asks whether to leave its table for it.
+    // An invitation link arrived (from another start of the program, which has raised the
+    // window, or from the chat): the program asks whether to leave its table for it.
     void openInvitation(const QString& link);
 
 signals:

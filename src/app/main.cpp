@@ -19,13 +19,13 @@ using namespace pellamy;
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    // A link is the only argument of a start from a browser or a mail program.
+    // A link is the only argument of a start from a browser or a mail program; a second
+    // start hands it to the running game.
     const bool invited = arguments.size() == 1 && client::isInvitation(arguments[0]);
+    const QByteArray link = invited ? QByteArray::fromStdString(arguments[0]) : QByteArray();
 
     // A second start hands over to the running game before it opens any window.
-    if (platform::SingleInstance::signalRunningInstance(
-            platform::SingleInstance::kGuardName,
-            invited ? QByteArray::fromStdString(arguments[0]) : QByteArray()))
+    if (platform::SingleInstance::signalRunningInstance(platform::SingleInstance::kGuardName, link))
         return 0;
 
     QApplication application(argc, argv);
@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
     platform::SingleInstance guard;
     if (guard.heldElsewhere()) {
         // Another start won the race between the check above and the claim.
-        platform::SingleInstance::signalRunningInstance(
-            platform::SingleInstance::kGuardName,
-            invited ? QByteArray::fromStdString(arguments[0]) : QByteArray());
+        platform::SingleInstance::signalRunningInstance(platform::SingleInstance::kGuardName, link);
         return 0;
     }
     if (!guard.claimed())
@@ -46,18 +44,16 @@ int main(int argc, char** argv) {
                      guard.problem().toLocal8Bit().constData());
 
     if (invited) {
-        // A link that names no table has been refused with a box; a start without a name
-        // was cancelled by the player.
-        std::optional<std::vector<std::string>> join =
-            app::joinArguments(QString::fromStdString(arguments[0]), nullptr);
-        if (!join) {
-            const client::AddressReading reading = client::readInvitation(arguments[0]);
-            if (!reading.address) {
-                std::fprintf(stderr, "pellamy: %s\n", reading.problem.c_str());
-                return 2;
-            }
-            return 0;
+        const client::AddressReading reading = client::readInvitation(arguments[0]);
+        if (!reading.address) {
+            std::fprintf(stderr, "pellamy: %s\n", reading.problem.c_str());
+            app::refuseLink(QString::fromUtf8(link), reading.problem, nullptr);
+            return 2;
         }
+        std::optional<std::vector<std::string>> join =
+            app::joinArguments(*reading.address, nullptr);
+        if (!join)
+            return 0; // the player gave no name
         arguments = std::move(*join);
     }
 

@@ -106,13 +106,8 @@ void Program::wire() {
             });
             throw;
         }
-        const std::uint16_t port = server_.listeningPort();
-        chat_.setHostPort(std::to_string(port));
-        // The links that bring other players to this table.
-        std::vector<std::string> links;
-        for (const std::string& address : platform::networkAddresses())
-            links.push_back(client::invitationLink({address, port}));
-        connect_.setInvitations(links, client::invitationLink({"127.0.0.1", port}));
+        hostedPort_ = server_.listeningPort();
+        chat_.setHostPort(std::to_string(hostedPort_));
     });
     chat_.setSoundPlayer(
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
@@ -175,14 +170,14 @@ void Program::wire() {
     file->insertAction(exit, hostOrJoin);
     file->insertSeparator(exit);
     QObject::connect(&connect_, &windows::Tconnect::hostChosen, &chat_, [this](const QString& n) {
-        const std::string name = n.toUtf8().toStdString();
+        const std::string name = n.toStdString();
         rememberChoice(name);
         leaveFor({name, "127.0.0.1", "true"});
     });
     QObject::connect(&connect_, &windows::Tconnect::joinChosen, &chat_,
                      [this](const QString& n, const QString& a) {
-                         const std::string name = n.toUtf8().toStdString();
-                         const std::string address = a.toUtf8().toStdString();
+                         const std::string name = n.toStdString();
+                         const std::string address = a.toStdString();
                          rememberChoice(name, address);
                          leaveFor({name, address, "join"});
                      });
@@ -230,9 +225,15 @@ void Program::showConnect(const QString& problem) {
     QStringList addresses;
     for (const std::string& address : choice.lastaddresses)
         addresses << QString::fromStdString(address);
-    connect_.setChoice(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                       addresses);
+    connect_.setChoice(QString::fromStdString(name), addresses);
     connect_.setProblem(problem);
+    // The links to the own table, with the machine's addresses as they are now.
+    std::vector<std::string> links;
+    if (hostedPort_ != 0)
+        for (const std::string& address : platform::networkAddresses())
+            links.push_back(client::invitationLink({address, hostedPort_}));
+    connect_.setInvitations(
+        links, hostedPort_ != 0 ? client::invitationLink({"127.0.0.1", hostedPort_}) : "");
     showWindow(connect_);
 }
 
@@ -255,8 +256,12 @@ void Program::leaveFor(std::vector<std::string> arguments) {
 void Program::openInvitation(const QString& link) {
     if (!tableSwitch_)
         return;
-    const client::AddressReading reading = client::readInvitation(link.toUtf8().toStdString());
-    if (reading.address && atTable()) {
+    const client::AddressReading reading = client::readInvitation(link.toStdString());
+    if (!reading.address) {
+        refuseLink(link, reading.problem, &chat_);
+        return;
+    }
+    if (atTable()) {
         QMessageBox ask(QMessageBox::Question, "Pellamy",
                         "Leave this table and join the table at " +
                             QString::fromStdString(client::addressText(*reading.address)) + "?",
@@ -265,7 +270,8 @@ void Program::openInvitation(const QString& link) {
         if (ask.exec() != QMessageBox::Yes)
             return;
     }
-    if (std::optional<std::vector<std::string>> arguments = joinArguments(link, &chat_)) {
+    if (std::optional<std::vector<std::string>> arguments =
+            joinArguments(*reading.address, &chat_)) {
         connect_.hide();
         tableSwitch_(std::move(*arguments));
     }

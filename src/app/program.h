@@ -28,6 +28,7 @@
 #include "windows/help_form.h"
 #include "windows/spylist_form.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,7 @@ private:
     windows::Tdownload download_;
     windows::Tconnect connect_;
     std::function<void(std::vector<std::string>)> tableSwitch_;
+    std::uint16_t hostedPort_ = 0; // the own host's port, once it listens
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;

@@ -1,12 +1,10 @@
 #include "app/table_choice.h"
 
-#include "client/settings.h"
+#include "client/tchat.h"
 #include "platform/error_report.h"
 #include "platform/network_addresses.h"
-#include "platform/paths.h"
 #include "platform/profile_file.h"
 
-#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -15,11 +13,16 @@ namespace pellamy::app {
 namespace {
 
 platform::ProfileFile settingsFile() {
-    return platform::ProfileFile(QDir(platform::Paths::dataDir()).filePath(client::kSettingsFile));
+    return platform::ProfileFile(client::Tchat::settingsPath());
 }
 
-QString fromStd(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// A link as a message may show it: no control characters, and not longer than a link.
+QString shownLink(const QString& link) {
+    QString shown = link.left(static_cast<qsizetype>(client::kAddressTextBytes));
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QChar(' ');
+    return shown + (link.size() > shown.size() ? QString("...") : QString());
 }
 
 } // namespace
@@ -45,7 +48,7 @@ std::optional<std::string> playerNameFor(QWidget* parent) {
     const std::string remembered = rememberedChoice().playername;
     if (!remembered.empty())
         return remembered;
-    QString offered = fromStd(client::playerNameFrom(platform::loginName()));
+    QString offered = QString::fromStdString(client::playerNameFrom(platform::loginName()));
     while (true) {
         bool ok = false;
         const QString typed = QInputDialog::getText(
@@ -53,36 +56,28 @@ std::optional<std::string> playerNameFor(QWidget* parent) {
             "Your name at the table (the other players see it):", QLineEdit::Normal, offered, &ok);
         if (!ok)
             return std::nullopt;
-        const std::string name = client::playerNameFrom(typed.toUtf8().toStdString());
+        const std::string name = client::playerNameFrom(typed.toStdString());
         if (!name.empty())
             return name;
         offered.clear();
     }
 }
 
-QString shownLink(const QString& link) {
-    QString shown = link.left(static_cast<qsizetype>(client::kAddressTextBytes));
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            c = QChar(' ');
-    return shown + (link.size() > shown.size() ? QString("...") : QString());
+void refuseLink(const QString& link, const std::string& problem, QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, "Pellamy",
+                    "This invitation link does not name a table:\n" + shownLink(link) + "\n\n" +
+                        QString::fromStdString(problem),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
-std::optional<std::vector<std::string>> joinArguments(const QString& link, QWidget* parent) {
-    const client::AddressReading reading = client::readInvitation(link.toUtf8().toStdString());
-    if (!reading.address) {
-        QMessageBox box(QMessageBox::Warning, "Pellamy",
-                        "This invitation link does not name a table:\n" + shownLink(link) + "\n\n" +
-                            fromStd(reading.problem),
-                        QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return std::nullopt;
-    }
+std::optional<std::vector<std::string>> joinArguments(const client::TableAddress& table,
+                                                      QWidget* parent) {
     const std::optional<std::string> name = playerNameFor(parent);
     if (!name)
         return std::nullopt;
-    const std::string address = client::addressText(*reading.address);
+    const std::string address = client::addressText(table);
     rememberChoice(*name, address);
     return std::vector<std::string>{*name, address, "join"};
 }

@@ -25,12 +25,12 @@ void rememberChoice(const std::string& name, const std::string& joinedAddress = 
 // the player cancelled.
 std::optional<std::string> playerNameFor(QWidget* parent);
 
-// The arguments that join the table of an invitation link under the player's name.
-// A link that names no table is refused with a box that says why; nullopt then, and when
-// the player gave no name.
-std::optional<std::vector<std::string>> joinArguments(const QString& link, QWidget* parent);
+// The arguments that join `table` under the player's name, which is asked for when none
+// is remembered; nullopt when the player gave none. The name and address are remembered.
+std::optional<std::vector<std::string>> joinArguments(const client::TableAddress& table,
+                                                      QWidget* parent);
 
-// A link as a message may show it: no control characters, and not longer than a link.
-QString shownLink(const QString& link);
+// The box that refuses a link that names no table, saying why.
+void refuseLink(const QString& link, const std::string& problem, QWidget* parent);
 
 } // namespace pellamy::app

@@ -452,7 +452,7 @@ void Tchat::sendit() {
         mychat_->clear();
 }
 
-QString Tchat::settingsPath() const {
+QString Tchat::settingsPath() {
     return QDir(platform::Paths::dataDir()).filePath(kSettingsFile);
 }
 

@@ -122,7 +122,8 @@ public:
     // The window's placement as the settings file keeps it.
     Bounds placement() const;
     void applyPlacement(const Bounds& bounds);
-    QString settingsPath() const;
+    // The settings file in the data folder, which every window that keeps a setting shares.
+    static QString settingsPath();
 
     // Tests and scripts can follow the chat without reading pixels: with PELLAMY_CHAT_LOG
     // set, every chat line (and every error report) is appended to that file.
