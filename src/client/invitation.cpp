@@ -45,6 +45,11 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// Host names are the same in any letter case.
+bool sameAddress(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && startsWithIgnoringCase(a, b);
+}
+
 AddressReading refused(std::string problem) {
     return {std::nullopt, std::move(problem)};
 }
@@ -174,10 +179,6 @@ AddressReading readTableAddress(std::string_view text) {
     if (text.find_first_of(" \t") != std::string_view::npos)
         return refused("That is not an address: write the host's IP address or name, " +
                        std::string(kExample) + ", with no spaces.");
-    for (unsigned char c : text)
-        if (c < 0x20 || c >= 0x7f)
-            return refused("That is not an address: write the host's IP address or name, " +
-                           std::string(kExample) + ".");
     return readHostAndPort(text);
 }
 
@@ -198,10 +199,10 @@ std::string playerNameFrom(std::string_view typed) {
 
 std::vector<std::string> withAddressFirst(std::vector<std::string> list,
                                           const std::string& address) {
-    auto same = [&](const std::string& other) {
-        return other.size() == address.size() && startsWithIgnoringCase(other, address);
-    };
-    list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(),
+                       [&](const std::string& other) { return sameAddress(other, address); }),
+        list.end());
     list.insert(list.begin(), address);
     if (list.size() > kRememberedAddresses)
         list.resize(kRememberedAddresses);
@@ -223,10 +224,8 @@ TableChoice loadTableChoice(const platform::ProfileStore& store) {
         // Oldest last: putting each at the end keeps the stored order.
         if (reading.address) {
             const std::string text = addressText(*reading.address);
-            const bool repeat = std::any_of(found.begin(), found.end(), [&](const std::string& f) {
-                return f.size() == text.size() && startsWithIgnoringCase(f, text);
-            });
-            if (!repeat)
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const std::string& f) { return sameAddress(f, text); }))
                 found.push_back(text);
         }
         start = end + 1;
