@@ -4,6 +4,7 @@
 #include "chat/chat_display.h"
 #include "net/tsock.h"
 #include "platform/error_report.h"
+#include "program_fixture.h"
 #include "support/event_wait.h"
 #include "tally/tally_book.h"
 
@@ -36,26 +37,7 @@ TEST(PickTiles, TakesTheFewestTilesThatMakeTheTotal) {
     EXPECT_TRUE(test::pickTiles({5, 6}, 4).empty());
 }
 
-class SoloGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("PELLAMY_HOME", home.path().toUtf8());
-        app::Program::prepareApplication();
-    }
-
-    // The whole program in this process: its host on a free port, a game at full speed.
-    static app::ProgramOptions quickGame() {
-        app::ProgramOptions options;
-        options.hostPort = "0";
-        options.hostTimings = host::TServerTimings{1, 5};
-        options.tileIntervalMs = 2;
-        options.processHooks = false;
-        return options;
-    }
-
-    QTemporaryDir home;
-};
+using SoloGameTest = test::ProgramFixture;
 
 // A whole solo game against the computer, played through the board as a person plays it:
 // "Start Game", the options window, tiles and "Roll Dice", until a winner is shown; then
@@ -68,7 +50,7 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
         ASSERT_FALSE(earlier.save().has_value());
     }
 
-    app::Program program(quickGame());
+    app::Program program(test::quickProgram());
     std::vector<std::string> errors;
     platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
 
@@ -173,7 +155,7 @@ TEST_F(SoloGameTest, TheBrandBannerOpensTheMakersPageAndHelpLeadsToAbout) {
 // The player follows Vodu from the tally window, closes it and plays: the game shows in the
 // window, unopened meanwhile, as soon as the game ends.
 TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedThere) {
-    app::Program program(quickGame());
+    app::Program program(test::quickProgram());
     std::mt19937 dice(7);
     program.server().setRandomSource(
         [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(dice); });

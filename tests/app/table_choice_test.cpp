@@ -4,9 +4,7 @@
 #include "app/launcher.h"
 #include "app/table_choice.h"
 #include "chat/chat_display.h"
-#include "platform/error_report.h"
-#include "platform/paths.h"
-#include "platform/profile_file.h"
+#include "program_fixture.h"
 #include "support/event_wait.h"
 #include "support/loopback_peer.h"
 #include "tally/tally_book.h"
@@ -14,13 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,27 +30,17 @@ using namespace pellamy;
 
 namespace {
 
-class TableChoiceTest : public ::testing::Test {
+class TableChoiceTest : public test::ProgramFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("PELLAMY_HOME", home.path().toUtf8());
-        app::Program::prepareApplication();
-        platform::setErrorSink([this](const std::string& e) { errors.push_back(e); });
-    }
-    void TearDown() override { EXPECT_TRUE(errors.empty()) << errors.front(); }
-
-    static app::ProgramOptions options() {
-        app::ProgramOptions o;
-        o.hostPort = "0";
-        o.hostTimings = host::TServerTimings{1, 5};
-        o.tileIntervalMs = 2;
-        o.processHooks = false;
-        return o;
-    }
-
     static bool seated(app::Program& program) {
         return test::waitUntil([&] { return program.chat().state().loggedin; }, 10000);
+    }
+
+    // Ann's table, hosted from the command line, once she is seated; its port.
+    static QString hostAsAnn(app::Launcher& table) {
+        table.start({"Ann", "127.0.0.1", "true"});
+        seated(table.program());
+        return QString::number(table.program().server().listeningPort());
     }
 
     // File > "Host or Join a Table...", as the player opens it.
@@ -92,9 +78,6 @@ protected:
             out.push_back(s.seats[static_cast<std::size_t>(seat)].name);
         return out;
     }
-
-    QTemporaryDir home;
-    std::vector<std::string> errors;
 };
 
 // Answers the next message box with `button` once it shows, and keeps its text.
@@ -139,13 +122,13 @@ private:
 TEST_F(TableChoiceTest, HostingThroughTheWindowReachesTheCommandLinesTableAndClosesTheOldOne) {
     std::vector<std::string> fromCommandLine;
     {
-        app::Launcher launcher(options());
+        app::Launcher launcher(test::quickProgram());
         launcher.start({"Ann", "127.0.0.1", "true"});
         ASSERT_TRUE(seated(launcher.program()));
         fromCommandLine = tableOf(launcher.program());
     }
 
-    app::Launcher launcher(options());
+    app::Launcher launcher(test::quickProgram());
     launcher.start({}); // a solo game
     ASSERT_TRUE(seated(launcher.program()));
     // A player at the old table learns that it closed.
@@ -174,12 +157,11 @@ TEST_F(TableChoiceTest, HostingThroughTheWindowReachesTheCommandLinesTableAndClo
 }
 
 TEST_F(TableChoiceTest, JoiningThroughTheWindowSeatsThePlayerAndRemembersTheChoice) {
-    app::Launcher table(options());
-    table.start({"Ann", "127.0.0.1", "true"});
-    ASSERT_TRUE(seated(table.program()));
-    const QString address = QString("127.0.0.1:%1").arg(table.program().server().listeningPort());
+    app::Launcher table(test::quickProgram());
+    const QString address = "127.0.0.1:" + hostAsAnn(table);
+    ASSERT_TRUE(table.program().chat().state().loggedin);
 
-    app::Launcher guest(options());
+    app::Launcher guest(test::quickProgram());
     guest.start({});
     ASSERT_TRUE(seated(guest.program()));
     windows::Tconnect& window = openWindow(guest.program());
@@ -210,7 +192,7 @@ TEST_F(TableChoiceTest, JoiningThroughTheWindowSeatsThePlayerAndRemembersTheChoi
 }
 
 TEST_F(TableChoiceTest, LeavingATableThroughTheWindowSavesTheTally) {
-    app::Launcher launcher(options());
+    app::Launcher launcher(test::quickProgram());
     launcher.start({});
     ASSERT_TRUE(seated(launcher.program()));
     launcher.program().tally().records().follow("Vodu");
@@ -236,7 +218,7 @@ TEST_F(TableChoiceTest, ATableThatCannotBeReachedIsReportedAndTheWindowComesBack
         probe.setListen(true);
         closedPort = probe.localPort();
     }
-    app::Launcher launcher(options());
+    app::Launcher launcher(test::quickProgram());
     launcher.start({});
     ASSERT_TRUE(seated(launcher.program()));
     windows::Tconnect& window = openWindow(launcher.program());
@@ -253,14 +235,12 @@ TEST_F(TableChoiceTest, ATableThatCannotBeReachedIsReportedAndTheWindowComesBack
 }
 
 TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) {
-    app::Launcher table(options());
-    table.start({"Ann", "127.0.0.1", "true"});
-    ASSERT_TRUE(seated(table.program()));
-    const QString link =
-        QString("pellamy://127.0.0.1:%1").arg(table.program().server().listeningPort());
+    app::Launcher table(test::quickProgram());
+    const QString link = "pellamy://127.0.0.1:" + hostAsAnn(table);
+    ASSERT_TRUE(table.program().chat().state().loggedin);
     app::rememberChoice("Cy");
 
-    app::Launcher guest(options());
+    app::Launcher guest(test::quickProgram());
     guest.start({});
     ASSERT_TRUE(seated(guest.program()));
     app::Program* solo = &guest.program();
@@ -291,13 +271,11 @@ TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) 
 }
 
 TEST_F(TableChoiceTest, AnInvitationWithoutARememberedNameAsksForOneAndKeepsIt) {
-    app::Launcher table(options());
-    table.start({"Ann", "127.0.0.1", "true"});
-    ASSERT_TRUE(seated(table.program()));
-    const QString link =
-        QString("pellamy://127.0.0.1:%1").arg(table.program().server().listeningPort());
+    app::Launcher table(test::quickProgram());
+    const QString link = "pellamy://127.0.0.1:" + hostAsAnn(table);
+    ASSERT_TRUE(table.program().chat().state().loggedin);
 
-    app::Launcher guest(options());
+    app::Launcher guest(test::quickProgram());
     guest.start({"Dee", "127.0.0.1"}); // at no table: nothing to ask about leaving
     ASSERT_TRUE(app::rememberedChoice().playername.empty());
     NameAnswer name("  Dee\n ");

@@ -3,6 +3,7 @@
 
 #include "app/board_player.h"
 #include "app/program.h"
+#include "app/program_fixture.h"
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/phrase_buttons.h"
@@ -35,23 +36,24 @@ QStringList chatLines(client::Tchat& chat) {
     return lines;
 }
 
-class PhrasesTest : public ::testing::Test {
+class PhrasesTest : public test::ProgramFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("PELLAMY_HOME", home.path().toUtf8());
-        app::Program::prepareApplication();
-        previous = platform::setErrorSink([this](const std::string& e) { errors.push_back(e); });
+        ProgramFixture::SetUp();
+        previous = platform::setErrorSink(collect());
     }
     void TearDown() override { platform::setErrorSink(previous); }
 
+    platform::ErrorSink collect() {
+        return [this](const std::string& e) { errors.push_back(e); };
+    }
+
     // A solo table, logged in as "You" in seat 1.
     std::unique_ptr<app::Program> startSolo() {
-        app::ProgramOptions options;
-        options.hostPort = "0";
-        options.hostTimings = host::TServerTimings{1, 5};
-        options.processHooks = false;
-        auto program = std::make_unique<app::Program>(options);
+        auto program = std::make_unique<app::Program>(test::quickProgram());
+        // The program puts its own error box in place; the test takes the errors back
+        // (the program hands the sink it found back when it goes).
+        platform::setErrorSink(collect());
         program->start();
         EXPECT_TRUE(test::waitUntil([&] { return program->chat().settings().loaded(); }));
         return program;
@@ -62,7 +64,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    QTemporaryDir home;
     platform::ErrorSink previous;
     std::vector<std::string> errors;
 };

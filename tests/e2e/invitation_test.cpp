@@ -51,23 +51,29 @@ void rememberName(const Game& game, const char* name) {
     settings.write(QByteArray("[Pellamy]\nPlayername=") + name + "\n");
 }
 
-TEST(Invitation, AStartWithALinkJoinsTheTableOnItsPort) {
+// The window-less table, listening, and the link to it.
+class Invitation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(table.waitFor(QString("Listening on port %1").arg(kTablePort)))
+            << table.printed().toStdString();
+    }
+
     WindowlessHost table;
-    ASSERT_TRUE(table.waitFor(QString("Listening on port %1").arg(kTablePort)))
-        << table.printed().toStdString();
+    const QString link = QString("pellamy://127.0.0.1:%1").arg(kTablePort);
+};
+
+TEST_F(Invitation, AStartWithALinkJoinsTheTableOnItsPort) {
     Game game;
     rememberName(game, "Bob");
-    game.start({QString("pellamy://127.0.0.1:%1").arg(kTablePort)});
+    game.start({link});
     ASSERT_TRUE(game.waitForChat("You are Connected.")) << game.report();
     EXPECT_TRUE(table.waitFor("Bob logged in to slot 1")) << table.printed().toStdString();
     game.terminate();
     EXPECT_TRUE(game.waitForExit());
 }
 
-TEST(Invitation, ASecondStartHandsItsLinkToTheRunningGame) {
-    WindowlessHost table;
-    ASSERT_TRUE(table.waitFor(QString("Listening on port %1").arg(kTablePort)))
-        << table.printed().toStdString();
+TEST_F(Invitation, ASecondStartHandsItsLinkToTheRunningGame) {
     // A game at no table yet: it joins without asking.
     Game first;
     rememberName(first, "Ann");
@@ -75,7 +81,7 @@ TEST(Invitation, ASecondStartHandsItsLinkToTheRunningGame) {
     ASSERT_TRUE(first.waitForChat("Loading Multi-player Game.. Please Wait.")) << first.report();
 
     Game second(first.tmp());
-    second.start({QString("pellamy://127.0.0.1:%1").arg(kTablePort)});
+    second.start({link});
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(second.chatLogExists()) << "the second start showed a window";
