@@ -7,10 +7,7 @@ namespace pellamy::app {
 
 Launcher::Launcher(ProgramOptions options) : options_(std::move(options)) {}
 
-Launcher::~Launcher() {
-    if (program_)
-        program_->finish();
-}
+Launcher::~Launcher() = default;
 
 void Launcher::create(std::vector<std::string> arguments) {
     ProgramOptions options = options_;
@@ -70,8 +67,7 @@ void Launcher::replace(std::vector<std::string> arguments) {
     const bool quitOnClose = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     old.close();
-    program_->finish();
-    program_.reset();
+    program_.reset(); // as finish(): the own host's connections closed, the tally written
     create(std::move(arguments));
     // The new window opens where the old one stood, before its settings are read.
     program_->chat().applyPlacement(where);
