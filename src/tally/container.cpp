@@ -33,6 +33,14 @@ std::string tooLargeForLzh(const Lzrw1Names& names) {
     return "Lzrw1 compression : the file is too large for GOOD compression : " + names.input;
 }
 
+std::string tooLargeToUnpack(const Lzrw1Names& names, std::uint64_t size, std::uint64_t maxSize) {
+    const std::string what = " would unpack to " + std::to_string(size) + " bytes, more than the " +
+                             std::to_string(maxSize) + " allowed !";
+    if (names.stream)
+        return "Lzrw1 decompression : the input stream" + what;
+    return names.input + " : Lzrw1 decompression : this file" + what;
+}
+
 std::string openInput(const Lzrw1Names& names) {
     if (names.stream)
         return "Lzrw1 (de)compression : Failed to initialize input stream !";
@@ -180,7 +188,7 @@ std::uint64_t writeLzhContainer(ByteSource& input, std::uint64_t size, ByteSink&
 }
 
 std::uint64_t readContainer(ByteSource& input, ByteSink& output, const Lzrw1Names& names,
-                            const AfterBlock& afterBlock) {
+                            const AfterBlock& afterBlock, std::uint64_t maxSize) {
     std::uint8_t header[kHeaderSize];
     std::int64_t got = readFull(input, header, 4);
     if (got < 0)
@@ -193,22 +201,33 @@ std::uint64_t readContainer(ByteSource& input, ByteSink& output, const Lzrw1Name
     std::uint64_t size = 0;
     for (int i = 0; i < 4; ++i)
         size |= static_cast<std::uint64_t>(header[4 + i]) << (8 * i);
+    // A few bytes may state gigabytes: the size is judged before any of it is made.
+    if (size > maxSize)
+        throw ELzrw1Exception(lzrw1_text::tooLargeToUnpack(names, size, maxSize));
 
     if (lzh) {
+        const std::uint64_t useful = size * kLzhMaxStreamPerByte + kLzhStreamSlack;
         std::string body;
         std::vector<std::uint8_t> chunk = buffer(kBlockSize);
-        for (;;) {
-            std::int64_t n = input.read(chunk.data(), chunk.size());
+        while (body.size() < useful) {
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(chunk.size(), useful - body.size()));
+            std::int64_t n = input.read(chunk.data(), want);
             if (n < 0)
                 throw ELzrw1Exception(lzrw1_text::readInput(names));
             if (n == 0)
                 break;
             body.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
         }
+        std::uint64_t written = 0;
         std::uint64_t produced = 0;
         try {
             produced = lzhDecode(body, size, [&](const std::uint8_t* from, std::size_t n) {
+                // The last match of a damaged stream may run past the stated size.
+                if (n > size - written)
+                    throw ELzrw1Exception(lzrw1_text::sizeMismatchLzh());
                 writeAll(output, from, n, names);
+                written += n;
                 if (afterBlock)
                     afterBlock();
             });
@@ -268,10 +287,10 @@ std::string packLzh(std::string_view plain) {
     return std::move(out.data());
 }
 
-std::string unpack(std::string_view file, const Lzrw1Names& names) {
+std::string unpack(std::string_view file, const Lzrw1Names& names, std::uint64_t maxSize) {
     MemorySource in(file);
     MemorySink out;
-    readContainer(in, out, names);
+    readContainer(in, out, names, {}, maxSize);
     return std::move(out.data());
 }
 

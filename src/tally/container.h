@@ -8,8 +8,9 @@
 // The functions here move bytes between a ByteSource and a ByteSink and do no I/O of
 // their own; the component Tlzrw1 supplies files or streams. Every failure is an
 // ELzrw1Exception whose text names the file (or the stream) as the user will read it.
-// Damaged input is refused, never trusted: no buffer is over-read or over-written and
-// no more bytes are written than the header announces.
+// Damaged input is refused, never trusted: no buffer is over-read or over-written, no
+// more bytes are written than the header announces, and a reader given a largest size
+// refuses a header that announces more before it decodes anything.
 
 #include "tally/lzrw1kh.h"
 
@@ -58,6 +59,7 @@ std::string noMemory();
 std::string noSize(const Lzrw1Names& names);
 std::string tooLarge(const Lzrw1Names& names);
 std::string tooLargeForLzh(const Lzrw1Names& names);
+std::string tooLargeToUnpack(const Lzrw1Names& names, std::uint64_t size, std::uint64_t maxSize);
 std::string openInput(const Lzrw1Names& names);
 std::string openOutput(const Lzrw1Names& names);
 std::string readInput(const Lzrw1Names& names, bool lzrw1Writer = false);
@@ -80,15 +82,21 @@ std::uint64_t writeLzrw1Container(ByteSource& input, std::uint64_t size, ByteSin
 std::uint64_t writeLzhContainer(ByteSource& input, std::uint64_t size, ByteSink& output,
                                 const Lzrw1Names& names, const AfterBlock& afterBlock = {});
 
+// The largest size a container header can state.
+inline constexpr std::uint64_t kAnySize = 0xFFFFFFFFu;
+
 // Reads either container and writes the plain bytes; returns how many were produced.
-// LZRW1/KH files are read a block at a time; LZH files are read whole.
+// A header that states more than maxSize bytes is refused before anything is decoded.
+// LZRW1/KH files are read a block at a time; of an LZH file no more is read than a
+// stream producing the stated size can use.
 std::uint64_t readContainer(ByteSource& input, ByteSink& output, const Lzrw1Names& names,
-                            const AfterBlock& afterBlock = {});
+                            const AfterBlock& afterBlock = {}, std::uint64_t maxSize = kAnySize);
 
 // In-memory forms, for callers that hold the whole file.
 std::string packLzrw1(std::string_view plain);
 std::string packLzh(std::string_view plain);
-std::string unpack(std::string_view file, const Lzrw1Names& names = {true, {}, {}});
+std::string unpack(std::string_view file, const Lzrw1Names& names = {true, {}, {}},
+                   std::uint64_t maxSize = kAnySize);
 
 // The advice for Auto mode from the two sample blocks' compressed lengths.
 struct Advice {

@@ -20,6 +20,13 @@ namespace pellamy::tally {
 
 inline constexpr std::size_t kLzhZeroTail = 8;
 
+// No code of the adaptive tree is longer than 22 bits (its frequencies add up to less
+// than 0x8000, and a deeper tree would need more), and a match costs less per byte than
+// a literal, so a stream uses fewer than this many bytes for each byte it produces, plus
+// the slack for its last bits. A reader need not hold more of a stream than that.
+inline constexpr std::uint64_t kLzhMaxStreamPerByte = 4;
+inline constexpr std::uint64_t kLzhStreamSlack = 1024;
+
 class LzhCutShort : public std::runtime_error {
 public:
     LzhCutShort() : std::runtime_error("LZH stream cut short") {}

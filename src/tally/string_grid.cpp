@@ -116,12 +116,18 @@ private:
 
 } // namespace
 
-void loadgrid(StringGrid& grid, std::string_view text) {
+void loadgrid(StringGrid& grid, std::string_view text, GridBounds bounds) {
     LineReader in(text);
     int cols = in.number("column count");
     int rows = in.number("row count");
     if (cols < 1 || rows < 1)
         throw GridFormatError("the table has no cells");
+    if (cols > bounds.cols)
+        throw GridFormatError("it has " + std::to_string(cols) + " columns, more than " +
+                              std::to_string(bounds.cols));
+    if (rows > bounds.rows)
+        throw GridFormatError("it has " + std::to_string(rows) + " rows, more than " +
+                              std::to_string(bounds.rows));
     std::uint64_t cells = static_cast<std::uint64_t>(cols) * static_cast<std::uint64_t>(rows);
     if (cells > in.linesLeft())
         throw GridFormatError("the table ends before its last cell");

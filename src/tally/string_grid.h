@@ -42,10 +42,17 @@ public:
 // as a blank.
 std::string savegrid(const StringGrid& grid);
 
+// The most columns and rows a dump may announce.
+struct GridBounds {
+    int cols = 999999999;
+    int rows = 999999999;
+};
+
 // Sets the grid's counts from the first two numbers, then reads the cells. Numbers may
 // follow blank lines and leading blanks; the rest of their line is ignored. Lines may end
 // in CR LF or LF alone. Throws GridFormatError, leaving the grid as it was, when a
-// number is missing or the text holds fewer cell lines than the counts announce.
-void loadgrid(StringGrid& grid, std::string_view text);
+// number is missing, a count is beyond bounds (judged before any cell is made) or the
+// text holds fewer cell lines than the counts announce.
+void loadgrid(StringGrid& grid, std::string_view text, GridBounds bounds = {});
 
 } // namespace pellamy::tally

@@ -5,19 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 
 namespace pellamy::tally {
-
-namespace {
-
-QString privateFolderFailure(const QTemporaryDir& dir) {
-    return "Cannot create a temporary folder for the tally: " + dir.errorString();
-}
-
-} // namespace
 
 void savegrid(const StringGrid& grid, const QString& fileName) {
     const std::string text = savegrid(grid);
@@ -43,33 +34,26 @@ void loadgrid(StringGrid& grid, const QString& fileName) {
 }
 
 void readTallyFile(Tlzrw1& codec, const QString& path, StringGrid& grid) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw std::runtime_error(privateFolderFailure(dir).toStdString());
-    const QString plain = dir.filePath("temp.txt");
     codec.setInputFile(path);
-    codec.setOutputFile(plain);
-    codec.Decompress();
-    StringGrid loaded;
+    const QByteArray plain = codec.Unpack(static_cast<qint64>(kMaxTallyBytes));
     try {
-        loadgrid(loaded, plain);
-        requireTallyWidth(loaded);
+        loadTallyTable(grid,
+                       std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
     } catch (const GridFormatError& e) {
         throw GridFormatError(path.toStdString() + " : this file holds no tally table (" +
                               e.what() + ")");
     }
-    grid = std::move(loaded);
 }
 
 void writeTallyFile(Tlzrw1& codec, const StringGrid& grid, const QString& path) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw std::runtime_error(privateFolderFailure(dir).toStdString());
-    const QString plain = dir.filePath("temp.txt");
-    savegrid(grid, plain);
-    codec.setInputFile(plain);
+    const std::string plain = savegrid(grid);
+    // What the reader would refuse is not written: the tally already on disk stays.
+    if (grid.rowCount() > kMaxTallyRows || plain.size() > kMaxTallyBytes)
+        throw std::runtime_error(
+            "The tally is too large to save: " + std::to_string(grid.rowCount()) + " rows, " +
+            std::to_string(plain.size()) + " bytes");
     codec.setOutputFile(path);
-    codec.Compress();
+    codec.Pack(QByteArray::fromStdString(plain));
 }
 
 TallyBook::TallyBook() : TallyBook(platform::Paths::dataDir()) {}

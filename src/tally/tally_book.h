@@ -9,10 +9,11 @@
 //     book.records().addtomineincrease(3);
 //     book.save();                          // at exit; a failure keeps the old file
 //
-// The plain table travels through "temp.txt" inside a private temporary folder that is
-// removed afterwards, never through the current folder. The tally file is replaced only
-// by a complete new file (written beside it, then renamed), so a crash or a full disk
-// during the save leaves the previous tally intact.
+// The plain table stays in memory: no plain file is written anywhere. A tally file that
+// unpacks to more than kMaxTallyBytes or holds more than kMaxTallyRows rows is refused
+// like any damaged one. The tally file is replaced only by a complete new file (written
+// beside it, then renamed), so a crash or a full disk during the save leaves the previous
+// tally intact.
 
 #include "tally/string_grid.h"
 #include "tally/tally_records.h"
@@ -61,9 +62,11 @@ private:
 void savegrid(const StringGrid& grid, const QString& fileName);
 void loadgrid(StringGrid& grid, const QString& fileName);
 
-// A tally file into a grid and back, through a private temporary plain file. Reading
-// refuses a table that is not 9 columns wide. Throw ELzrw1Exception, GridFormatError or
-// std::runtime_error with a text for the user.
+// A tally file into a grid and back, in memory. Reading refuses a file that unpacks to
+// more than kMaxTallyBytes (before unpacking any of it) and a table that is not 9 columns
+// wide or has more than kMaxTallyRows rows; writing refuses a table the reader would
+// refuse. Throw ELzrw1Exception, GridFormatError or std::runtime_error with a text for
+// the user.
 void readTallyFile(Tlzrw1& codec, const QString& path, StringGrid& grid);
 void writeTallyFile(Tlzrw1& codec, const StringGrid& grid, const QString& path);
 

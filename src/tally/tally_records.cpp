@@ -35,6 +35,13 @@ void requireTallyWidth(const StringGrid& grid) {
                               std::to_string(kTallyColumns));
 }
 
+void loadTallyTable(StringGrid& grid, std::string_view text) {
+    StringGrid loaded;
+    loadgrid(loaded, text, {kTallyColumns, kMaxTallyRows});
+    requireTallyWidth(loaded);
+    grid = std::move(loaded);
+}
+
 TallyRecords::TallyRecords() : grid_(kTallyColumns, 1) {
     for (int c = 0; c < kTallyColumns; ++c)
         grid_.setCell(c, 0, "0");
@@ -101,7 +108,7 @@ void TallyRecords::addgame(const Winner& winner, const std::vector<std::string>&
 }
 
 bool TallyRecords::follow(const std::string& name) {
-    if (isTallied(name))
+    if (grid_.rowCount() >= kMaxTallyRows || isTallied(name))
         return false;
     list_.push_back(name);
     int r = grid_.rowCount();

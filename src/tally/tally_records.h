@@ -16,18 +16,28 @@
 #include "tally/string_grid.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace pellamy::tally {
 
 inline constexpr int kTallyColumns = 9;
+// A tally is a few kilobytes. A tally file that unpacks to more than this, or a table of
+// more rows, is damaged (or made to do harm) and is refused; the tally never grows past
+// either, so nothing it writes is refused when read back.
+inline constexpr std::uint64_t kMaxTallyBytes = std::uint64_t{16} << 20;
+inline constexpr int kMaxTallyRows = 10000;
 
 // Throws GridFormatError ("it has N columns instead of 9") unless grid is as wide as a
 // tally table.
 void requireTallyWidth(const StringGrid& grid);
+// A tally table from its plain dump: kTallyColumns wide and at most kMaxTallyRows rows,
+// both judged before a cell is read. Throws GridFormatError, leaving grid as it was.
+void loadTallyTable(StringGrid& grid, std::string_view text);
 // The winner as addgame receives it when the local player won.
 inline constexpr char kLocalWinner[] = "addtomine";
 // The caption of an empty seat, never an opponent.
@@ -90,7 +100,8 @@ public:
     // "addtomine".
     void addgame(const std::string& winner, const std::vector<std::string>& seated);
 
-    // Starts following name unless already followed; returns whether a row was added.
+    // Starts following name unless already followed or the table already has
+    // kMaxTallyRows rows; returns whether a row was added.
     bool follow(const std::string& name);
 
     // Removes grid row r (1..n), moving the rows below it up. The row count never drops

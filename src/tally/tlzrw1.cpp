@@ -5,6 +5,9 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace pellamy::tally {
@@ -122,6 +125,41 @@ qint64 Tlzrw1::Decompress() {
     return produced;
 }
 
+QByteArray Tlzrw1::Unpack(qint64 maxSize) {
+    const Lzrw1Names n{false, text(inputFile_), {}};
+    QFile in(inputFile_);
+    if (inputFile_.isEmpty() || !in.open(QIODevice::ReadOnly))
+        throw ELzrw1Exception(lzrw1_text::openInput(n));
+    DeviceSource source(in);
+    MemorySink sink;
+    readContainer(
+        source, sink, n, [&] { blockDone(static_cast<qint64>(sink.data().size())); },
+        static_cast<std::uint64_t>(std::max<qint64>(maxSize, 0)));
+    return QByteArray::fromStdString(sink.data());
+}
+
+qint64 Tlzrw1::Pack(const QByteArray& plain) {
+    const Lzrw1Names n{false, {}, text(outputFile_)};
+    const TCompressMode method =
+        mode_ != Auto ? mode_ : adviseOn(plain.size(), [&](qint64 at, std::uint8_t* into) {
+            std::memcpy(into, plain.constData() + at, kBlockSize);
+        });
+    QSaveFile out(outputFile_);
+    if (outputFile_.isEmpty() || !out.open(QIODevice::WriteOnly))
+        throw ELzrw1Exception(lzrw1_text::openOutput(n));
+    MemorySource source(
+        std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
+    DeviceSink sink(out);
+    AfterBlock after = [&] { blockDone(sink.written()); };
+    const auto size = static_cast<std::uint64_t>(plain.size());
+    const std::uint64_t written = method == Fast
+                                      ? writeLzrw1Container(source, size, sink, codec_, n, after)
+                                      : writeLzhContainer(source, size, sink, n, after);
+    if (!out.commit())
+        throw ELzrw1Exception(lzrw1_text::writeOutput(n));
+    return static_cast<qint64>(written);
+}
+
 Tlzrw1::TCompressMode Tlzrw1::Advise() {
     const Lzrw1Names n = names();
     QFile file(inputFile_);
@@ -135,6 +173,17 @@ Tlzrw1::TCompressMode Tlzrw1::Advise() {
     }
     const qint64 start = in->pos();
     const qint64 size = in->size() - start;
+    const TCompressMode advice = adviseOn(size, [&](qint64 at, std::uint8_t* into) {
+        if (!in->seek(start + at) ||
+            in->read(reinterpret_cast<char*>(into), kBlockSize) != static_cast<qint64>(kBlockSize))
+            throw ELzrw1Exception(lzrw1_text::readInput(n));
+    });
+    if (useStream_)
+        in->seek(start);
+    return advice;
+}
+
+Tlzrw1::TCompressMode Tlzrw1::adviseOn(qint64 size, const SampleReader& readSample) {
     Advice advice = adviseSmallFile();
     if (size > 98303) {
         std::vector<std::uint8_t> sample(kBlockSize);
@@ -142,15 +191,11 @@ Tlzrw1::TCompressMode Tlzrw1::Advise() {
         std::size_t compressed = 0;
         for (qint64 at : {size / 3, size * 2 / 3}) {
             at -= at % static_cast<qint64>(kBlockSize);
-            if (!in->seek(start + at) || in->read(reinterpret_cast<char*>(sample.data()),
-                                                  kBlockSize) != static_cast<qint64>(kBlockSize))
-                throw ELzrw1Exception(lzrw1_text::readInput(n));
+            readSample(at, sample.data());
             compressed += codec_.compressBlock(sample.data(), kBlockSize, packed.data());
         }
         advice = adviseFromSamples(2 * kBlockSize, compressed, threshold_);
     }
-    if (useStream_)
-        in->seek(start);
     adviceText_ = QString::fromStdString(advice.text);
     if (!advice.fast && size <= 98303)
         mode_ = Good;

@@ -15,8 +15,12 @@
 #include "tally/container.h"
 #include "tally/lzrw1kh.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
+#include <functional>
 
 class QIODevice;
 
@@ -52,6 +56,13 @@ public:
     qint64 Compress();
     // Returns the bytes produced.
     qint64 Decompress();
+    // The same in memory, for callers that keep the plain bytes themselves. Unpack reads
+    // InputFile and returns its plain bytes, refusing a file that states more than
+    // maxSize of them before it decodes any. Pack writes plain into OutputFile, header
+    // included, and returns the bytes written; the file is replaced only once complete.
+    // Failures name the files as Compress and Decompress do.
+    QByteArray Unpack(qint64 maxSize);
+    qint64 Pack(const QByteArray& plain);
     // Recommends Good or Fast for the input; adviceText() then says why.
     TCompressMode Advise();
     QString adviceText() const { return adviceText_; }
@@ -63,6 +74,10 @@ signals:
 private:
     Lzrw1Names names() const;
     void blockDone(qint64 bytes);
+    // Reads the kBlockSize bytes at an offset into a buffer, or throws.
+    using SampleReader = std::function<void(qint64 at, std::uint8_t* into)>;
+    // The advice for size bytes of input; sets adviceText(), and Good mode for a small one.
+    TCompressMode adviseOn(qint64 size, const SampleReader& readSample);
 
     QString inputFile_;
     QString outputFile_;

@@ -11,6 +11,8 @@
 #include <vector>
 
 using namespace pellamy::tally;
+using pellamy::tally::test::bombFile;
+using pellamy::tally::test::header;
 using pellamy::tally::test::hex;
 using pellamy::tally::test::lzhGoldenPlain;
 using pellamy::tally::test::mixedText;
@@ -42,6 +44,22 @@ std::vector<std::string> blocks(const std::string& file) {
     EXPECT_EQ(at, file.size()) << "the last block runs past the end of the file";
     return out;
 }
+
+// Counts what a reader takes from the file.
+class CountingSource : public ByteSource {
+public:
+    explicit CountingSource(std::string_view data) : data_(data) {}
+    std::int64_t read(std::uint8_t* into, std::size_t size) override {
+        const std::int64_t n = data_.read(into, size);
+        consumed_ += static_cast<std::size_t>(n);
+        return n;
+    }
+    std::size_t consumed() const { return consumed_; }
+
+private:
+    MemorySource data_;
+    std::size_t consumed_ = 0;
+};
 
 } // namespace
 
@@ -260,6 +278,87 @@ TEST(Lzh, RefusesCutShortAndMismatchedFiles) {
     matchPastEnd[4] = 50;
     EXPECT_EQ(unpackError(matchPastEnd),
               "Lzrw1 (LZH decompression) : Original and compressed sizes do not match !");
+}
+
+// A tally file of a few bytes can state gigabytes; a reader given a largest size refuses
+// such a header after reading it, before it decodes or writes anything.
+TEST(Container, AReaderGivenALargestSizeRefusesALargerHeaderBeforeDecoding) {
+    constexpr std::uint64_t kLargest = 100000;
+    auto tooLarge = [](std::uint64_t size) {
+        return "/home/ann/Quintelltally.tld : Lzrw1 decompression : this file would unpack to " +
+               std::to_string(size) + " bytes, more than the 100000 allowed !";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal; // empty: read whole
+    };
+    const Case cases[] = {
+        {"LZRW1/KH of the largest size", packLzrw1(mixedText(kLargest, 1)), ""},
+        {"LZRW1/KH of one byte more", packLzrw1(mixedText(kLargest + 1, 1)),
+         tooLarge(kLargest + 1)},
+        {"LZH of the largest size", packLzh(mixedText(kLargest, 2)), ""},
+        {"LZH of one byte more", packLzh(mixedText(kLargest + 1, 2)), tooLarge(kLargest + 1)},
+        {"1 GiB of runs in 1.4 MB", bombFile(1u << 30, 32768), tooLarge(1u << 30)},
+        {"4 GiB stated over nothing", header("WRZL", 0xFFFFFFFFu), tooLarge(0xFFFFFFFFu)},
+        {"4 GiB of LZH stated over nothing", header("!HZL", 0xFFFFFFFFu), tooLarge(0xFFFFFFFFu)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingSource in(c.file);
+        MemorySink out;
+        std::string outcome;
+        try {
+            const std::uint64_t produced = readContainer(in, out, kFile, {}, kLargest);
+            EXPECT_EQ(produced, out.data().size());
+        } catch (const ELzrw1Exception& e) {
+            outcome = e.what();
+        }
+        EXPECT_EQ(outcome, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(out.data(), unpack(c.file));
+        } else {
+            EXPECT_EQ(in.consumed(), kHeaderSize);
+            EXPECT_TRUE(out.data().empty());
+        }
+    }
+}
+
+// Whatever the body holds, no more is written than the header states.
+TEST(Container, NeverWritesMoreThanTheHeaderStates) {
+    std::string lzhPastEnd = packLzh(std::string(100, 'a'));
+    lzhPastEnd[4] = 50; // the stream's last match runs on to 100
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t stated;
+    };
+    const Case cases[] = {
+        {"LZRW1/KH: a full block under a header of 100", bombFile(100, 1), 100},
+        {"LZRW1/KH: 1 GiB of runs under a header of 40000", bombFile(40000, 32768), 40000},
+        {"LZH: a match past the stated end", lzhPastEnd, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySource in(c.file);
+        MemorySink out;
+        EXPECT_THROW(readContainer(in, out, kFile), ELzrw1Exception);
+        EXPECT_LE(out.data().size(), c.stated);
+    }
+}
+
+// An LZH body is read whole before decoding; of a file that goes on and on, no more is
+// held than a stream of the stated size could use.
+TEST(Lzh, TheReaderHoldsNoMoreOfAFileThanItsStreamCanUse) {
+    const std::string file = packLzh("abc") + noise(10 << 20, 3);
+    CountingSource in(file);
+    MemorySink out;
+    EXPECT_EQ(readContainer(in, out, kFile), 3u);
+    EXPECT_EQ(out.data(), "abc");
+    EXPECT_LT(in.consumed(), 64u * 1024);
+    // The most a writer needs per byte still fits: noise barely compresses.
+    const std::string plain = noise(200000, 4);
+    EXPECT_EQ(unpack(packLzh(plain) + noise(1 << 20, 5)), plain);
 }
 
 TEST(Advice, FollowsTheThreshold) {

@@ -1,5 +1,6 @@
 #include "tally/string_grid.h"
 #include "tally/tally_records.h"
+#include "test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace pellamy::tally;
+using pellamy::tally::test::tallyTable;
 
 namespace {
 
@@ -88,6 +90,45 @@ TEST(GridDump, RefusesTextThatIsNoTableAndKeepsTheGrid) {
     }
 }
 
+// A tally table is 9 columns wide and at most 10,000 rows long. The counts are judged
+// before any cell is made: a short text announcing 300,000 rows costs nothing, and a
+// long one is not turned into millions of cells.
+TEST(TallyTable, CountsBeyondATallyAreRefusedBeforeAnyCellIsRead) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string refusal; // empty: loaded
+    };
+    const Case cases[] = {
+        {"the largest tally", tallyTable(10000), ""},
+        {"one row more", tallyTable(10001), "it has 10001 rows, more than 10000"},
+        {"300,000 rows of empty cells", "9\r\n300000\r\n" + std::string(9 * 300000, '\n'),
+         "it has 300000 rows, more than 10000"},
+        {"300,000 rows announced, two given", "9\r\n300000\r\n0\r\nVodu\r\n",
+         "it has 300000 rows, more than 10000"},
+        {"16 million rows of one column", "1\n16000000\n" + std::string(16000000, '\n'),
+         "it has 16000000 rows, more than 10000"},
+        {"twelve columns", "12\r\n1\r\n" + std::string(12, '\n'), "it has 12 columns, more than 9"},
+        {"two columns", "2\r\n1\r\nAnn\r\n4\r\n", "it has 2 columns instead of 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringGrid grid = voduGrid();
+        std::string outcome;
+        try {
+            loadTallyTable(grid, c.text);
+        } catch (const GridFormatError& e) {
+            outcome = e.what();
+        }
+        EXPECT_EQ(outcome, c.refusal);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(savegrid(grid), c.text);
+        } else {
+            EXPECT_EQ(savegrid(grid), kVoduTable) << "a refused text leaves the grid as it was";
+        }
+    }
+}
+
 class Tally : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +153,23 @@ TEST_F(Tally, AnOpponentsWin) {
     EXPECT_EQ(row(t, 0), (Row{"0", "1", "0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(row(t, 1), (Row{"Ann", "1", "1", "0", "0", "1", "1", "0", "0"}));
     EXPECT_EQ(row(t, 2), (Row{"Vodu", "1", "0", "0", "1", "1", "0", "0", "1"}));
+}
+
+// The tally never grows past what its reader takes: with 10,000 rows nobody more is
+// followed, until somebody is dropped.
+TEST_F(Tally, FollowingStopsAtTheLargestTable) {
+    loadTallyTable(t.stringgrid_scores(), tallyTable(kMaxTallyRows));
+    t.loadtally();
+    EXPECT_FALSE(t.follow("Newcomer"));
+    EXPECT_FALSE(t.isTallied("Newcomer"));
+    EXPECT_EQ(t.stringgrid_scores().rowCount(), kMaxTallyRows);
+    StringGrid again;
+    EXPECT_NO_THROW(loadTallyTable(again, savegrid(t.stringgrid_scores())));
+
+    t.unfollow(0);
+    EXPECT_TRUE(t.follow("Newcomer"));
+    EXPECT_EQ(t.stringgrid_scores().rowCount(), kMaxTallyRows);
+    EXPECT_EQ(t.listbox_tally().back(), "Newcomer");
 }
 
 TEST_F(Tally, LookupIgnoresCaseButTheWinnerMustMatchExactly) {

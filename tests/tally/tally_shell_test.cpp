@@ -15,9 +15,12 @@
 #include <string>
 
 using namespace pellamy::tally;
+using pellamy::tally::test::bombFile;
+using pellamy::tally::test::header;
 using pellamy::tally::test::hex;
 using pellamy::tally::test::mixedText;
 using pellamy::tally::test::noise;
+using pellamy::tally::test::tallyTable;
 
 namespace {
 
@@ -155,6 +158,43 @@ TEST_F(Files, RefusedFilesLeaveNoOutputAndKeepAnOldOne) {
         EXPECT_EQ(readFile(path("old.txt")), "the previous contents");
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no stray files";
     }
+}
+
+// The in-memory forms write what the file forms write, and Unpack refuses a file that
+// states more than it is allowed before unpacking any of it.
+TEST_F(Files, PackAndUnpackInMemoryMatchTheFileForms) {
+    for (const QByteArray& plain :
+         {bytes(mixedText(100000, 12)), bytes(noise(120000, 13)), QByteArray("9\r\n1\r\n0\r\n")}) {
+        for (Tlzrw1::TCompressMode mode : {Tlzrw1::Good, Tlzrw1::Fast, Tlzrw1::Auto}) {
+            SCOPED_TRACE(std::to_string(plain.size()) + " bytes, mode " + std::to_string(mode));
+            writeFile(path("plain"), plain);
+            codec.setCompressMode(mode);
+            codec.setInputFile(path("plain"));
+            codec.setOutputFile(path("by file"));
+            const qint64 byFile = codec.Compress();
+            codec.setCompressMode(mode);
+            codec.setOutputFile(path("by memory"));
+            EXPECT_EQ(codec.Pack(plain), byFile);
+            EXPECT_EQ(readFile(path("by memory")), readFile(path("by file")));
+
+            codec.setInputFile(path("by memory"));
+            EXPECT_EQ(codec.Unpack(plain.size()), plain);
+            EXPECT_EQ(failure([&] { codec.Unpack(plain.size() - 1); }),
+                      path("by memory").toStdString() +
+                          " : Lzrw1 decompression : this file would "
+                          "unpack to " +
+                          std::to_string(plain.size()) + " bytes, more than the " +
+                          std::to_string(plain.size() - 1) + " allowed !");
+        }
+    }
+    codec.setInputFile(path("missing"));
+    EXPECT_EQ(failure([&] { codec.Unpack(100); }),
+              "Lzrw1 (de)compression : Failed to open input file : " +
+                  path("missing").toStdString());
+    codec.setOutputFile(path("no/such/folder/out"));
+    EXPECT_EQ(failure([&] { codec.Pack("abc"); }),
+              "Lzrw1 (de)compression : Failed to open output file : " +
+                  path("no/such/folder/out").toStdString());
 }
 
 TEST_F(Files, InputShrinkingDuringCompressionFailsAndKeepsTheOldOutput) {
@@ -311,6 +351,7 @@ TEST_F(Book, UnreadableFilesLeaveAnEmptyTallyAndTheFileInPlace) {
         std::string message;
     };
     const std::string at = tallyFile().toStdString();
+    const std::string table = packLzrw1(tallyTable(3));
     const Case cases[] = {
         {"no tally file at all", "garbage",
          at + " : Lzrw1 decompression : this file has no valid header !"},
@@ -318,6 +359,19 @@ TEST_F(Book, UnreadableFilesLeaveAnEmptyTallyAndTheFileInPlace) {
          at + " : this file holds no tally table (the table ends before its last cell)"},
         {"a table of the wrong width", packLzrw1("2\r\n1\r\nAnn\r\n4\r\n"),
          at + " : this file holds no tally table (it has 2 columns instead of 9)"},
+        // Files made to do harm: they once filled the temp folder and the memory at start,
+        // or held the first window for minutes, and were saved back at exit.
+        {"1 GiB of runs in 1.4 MB", bombFile(1u << 30, 32768),
+         at + " : Lzrw1 decompression : this file would unpack to 1073741824 bytes, more than "
+              "the 16777216 allowed !"},
+        {"a header stating 1 GiB over a small table",
+         header("WRZL", 1u << 30) + table.substr(kHeaderSize),
+         at + " : Lzrw1 decompression : this file would unpack to 1073741824 bytes, more than "
+              "the 16777216 allowed !"},
+        {"10,001 rows", packLzrw1(tallyTable(10001)),
+         at + " : this file holds no tally table (it has 10001 rows, more than 10000)"},
+        {"300,000 rows of empty cells", packLzh("9\r\n300000\r\n" + repeated("\r\n", 9 * 300000)),
+         at + " : this file holds no tally table (it has 300000 rows, more than 10000)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +390,61 @@ TEST_F(Book, UnreadableFilesLeaveAnEmptyTallyAndTheFileInPlace) {
         EXPECT_NE(readFile(tallyFile()), bytes(c.file));
         EXPECT_EQ(readFile(book.damagedCopyPath()), bytes(c.file));
     }
+}
+
+// The largest tally a file may hold loads, and is written back byte for byte.
+TEST_F(Book, TheLargestTallyLoadsAndIsWrittenBackUnchanged) {
+    const std::string file = packLzrw1(tallyTable(kMaxTallyRows));
+    writeFile(tallyFile(), bytes(file));
+    TallyBook book(dir.path());
+    const std::optional<QString> error = book.load();
+    ASSERT_FALSE(error.has_value()) << error->toStdString();
+    EXPECT_EQ(book.records().listbox_tally().size(), std::size_t{kMaxTallyRows - 1});
+    EXPECT_EQ(book.records().listbox_tally().back(), "Player 9999");
+    EXPECT_FALSE(book.records().follow("Newcomer")) << "the table is full";
+    EXPECT_FALSE(book.save().has_value());
+    EXPECT_EQ(readFile(tallyFile()), bytes(file));
+    EXPECT_FALSE(QFile::exists(book.damagedCopyPath()));
+}
+
+// The plain table once went through a file in the temp folder, where a tally file that
+// unpacked to a gigabyte put a gigabyte. Neither loading nor saving writes one now, in the
+// temp folder or the current one.
+TEST_F(Book, LoadAndSaveWriteNoPlainFileAnywhere) {
+    QTemporaryDir temp;
+    QTemporaryDir cwd;
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(cwd.path());
+    QStringList seen;
+    auto look = [&] {
+        for (const QString& folder : {temp.path(), cwd.path()})
+            for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                               QDir::System | QDir::NoDotAndDotDot))
+                seen << folder + "/" + entry;
+    };
+    writeFile(tallyFile(), bytes(packLzrw1(tallyTable(4000))));
+    int steps = 0;
+    {
+        TallyBook book(dir.path());
+        QObject::connect(&book.doit(), &Tlzrw1::progress, [&] {
+            ++steps;
+            look();
+        });
+        EXPECT_FALSE(book.load().has_value());
+        EXPECT_EQ(book.records().listbox_tally().size(), 3999u);
+        EXPECT_FALSE(book.save().has_value());
+    }
+    look();
+    QDir::setCurrent(previous);
+    if (hadTemp)
+        qputenv("TMPDIR", savedTemp);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_GE(steps, 2) << "looked while loading and while saving";
+    EXPECT_TRUE(seen.isEmpty()) << seen.join(", ").toStdString();
 }
 
 TEST_F(Book, DefaultFolderIsTheDataFolder) {

@@ -79,4 +79,51 @@ inline std::string lzhGoldenPlain() {
     return out;
 }
 
+// A container header: the identifier and a size, which need not be the truth.
+inline std::string header(const char* identifier, std::uint32_t size) {
+    std::string out(identifier, 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>(size >> (8 * i)));
+    return out;
+}
+
+// An LZRW1/KH file whose header states `stated` bytes and whose body holds `blocks` full
+// blocks of one letter, a few dozen bytes each: a 1.2 MB file of them unpacks to 1 GiB.
+inline std::string bombFile(std::uint32_t stated, std::size_t blocks) {
+    // 43 bytes: the flag, one control word, 8 runs of 4095 "A" and 8 literal "A".
+    std::string block = hex("40 FF 00");
+    for (int i = 0; i < 8; ++i)
+        block += hex("00 0F EF 41");
+    block += std::string(8, 'A');
+    std::string out = header("WRZL", stated);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        out.push_back(static_cast<char>(block.size() & 0xFF));
+        out.push_back(static_cast<char>(block.size() >> 8));
+        out += block;
+    }
+    return out + hex("01 00 80");
+}
+
+// The plain table of a tally of `rows` rows (the own row and rows - 1 opponents), with
+// counters that add up and session columns at "0", as every loaded tally has them.
+inline std::string tallyTable(int rows) {
+    std::string out = "9\r\n" + std::to_string(rows) + "\r\n";
+    auto cell = [](int col, int row) -> std::string {
+        if (col == 0)
+            return row == 0 ? "0" : "Player " + std::to_string(row);
+        if (col >= 5)
+            return "0";
+        if (row == 0)
+            return col == 4 ? "0" : std::to_string(col * 7);
+        // Games = his wins + my wins + neither.
+        const int his = row % 5, mine = row % 7, neither = row % 3;
+        const int values[] = {his + mine + neither, his, mine, neither};
+        return std::to_string(values[col - 1]);
+    };
+    for (int c = 0; c < 9; ++c)
+        for (int r = 0; r < rows; ++r)
+            out += cell(c, r) + "\r\n";
+    return out;
+}
+
 } // namespace pellamy::tally::test

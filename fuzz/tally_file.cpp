@@ -1,0 +1,53 @@
+// Property: no tally file makes the reader hold more than a tally may unpack to or a
+// table of more rows than a tally may have, and a tally it loads, once changed, is
+// written into a file it loads again unchanged.
+
+#include "tally/container.h"
+#include "tally/string_grid.h"
+#include "tally/tally_records.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace pellamy::tally;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    const Lzrw1Names names{false, "Quintelltally.tld", {}};
+    std::string plain;
+    try {
+        plain = unpack(file, names, kMaxTallyBytes);
+    } catch (const ELzrw1Exception&) {
+        return 0;
+    }
+    if (plain.size() > kMaxTallyBytes)
+        std::abort();
+    TallyRecords t;
+    try {
+        loadTallyTable(t.stringgrid_scores(), plain);
+    } catch (const GridFormatError&) {
+        return 0;
+    }
+    t.loadtally();
+    t.follow("Vodu");
+    t.addgame("Vodu", {"Vodu"});
+    const StringGrid& grid = t.stringgrid_scores();
+    if (grid.rowCount() > kMaxTallyRows || grid.colCount() != kTallyColumns)
+        std::abort();
+
+    const std::string saved = savegrid(grid);
+    StringGrid back;
+    try {
+        loadTallyTable(back, unpack(packLzrw1(saved), names, kMaxTallyBytes));
+    } catch (const std::exception&) {
+        // Only a table grown past what a tally may unpack to is refused.
+        if (saved.size() <= kMaxTallyBytes)
+            std::abort();
+        return 0;
+    }
+    if (savegrid(back) != saved)
+        std::abort();
+    return 0;
+}
