@@ -4,10 +4,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,29 +42,101 @@ Claim claim(QLocalServer& server, const QString& path) {
     return server.listen(path) ? Claim::Claimed : Claim::Failed;
 }
 
-// A folder that only this user can write, made when missing.
+bool isOwnPrivateFolder(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+
+QString lastError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Closes the descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A folder of the user's own that others could enter or write: it is closed to them, and
+// whatever of theirs it holds is removed. Returns the reason when it cannot be.
+QString closeFolder(const QByteArray& path) {
+    // Opened without following a link, so the folder checked is the folder changed.
+    Descriptor folder{::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat info {};
+    if (folder.fd < 0 || ::fstat(folder.fd, &info) != 0)
+        return lastError();
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return "it changed while it was looked at";
+    if (::fchmod(folder.fd, 0700) != 0)
+        return lastError();
+    DIR* entries = ::fdopendir(::dup(folder.fd));
+    if (!entries)
+        return lastError();
+    QString problem;
+    while (const dirent* entry = ::readdir(entries)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat item {};
+        if (::fstatat(folder.fd, name, &item, AT_SYMLINK_NOFOLLOW) != 0 ||
+            item.st_uid == ::getuid())
+            continue;
+        if (::unlinkat(folder.fd, name, S_ISDIR(item.st_mode) ? AT_REMOVEDIR : 0) != 0)
+            problem = QString("cannot remove another user's \"%1\": %2")
+                          .arg(QString::fromLocal8Bit(name), lastError());
+    }
+    ::closedir(entries);
+    return problem;
+}
+
+// A folder under the temp folder that only this user can enter: made when missing, set
+// right when it is the user's own but open to others (or not a folder at all), refused
+// when it belongs to somebody else.
 bool privateFolder(const QString& path, QString* why) {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    auto fail = [&](const QString& reason) {
         if (why)
-            *why = path + ": " + QString::fromLocal8Bit(std::strerror(errno));
+            *why = path + ": " + reason;
         return false;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return fail(lastError());
+        struct stat info {};
+        if (::lstat(native.constData(), &info) != 0) {
+            if (errno == ENOENT)
+                continue; // gone again: make it anew
+            return fail(lastError());
+        }
+        if (info.st_uid != ::getuid())
+            return fail("it belongs to another user");
+        if (isOwnPrivateFolder(info))
+            return true;
+        if (S_ISDIR(info.st_mode)) {
+            // Made just now under a strict umask, or left open to others.
+            const QString problem = closeFolder(native);
+            return problem.isEmpty() || fail(problem);
+        }
+        // A file or a link of the user's own where the folder belongs: it goes, unfollowed.
+        if (::unlink(native.constData()) != 0)
+            return fail(lastError());
     }
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 022) != 0) {
-        if (why)
-            *why = path + " is not a folder of this user's own";
-        return false;
-    }
-    return true;
+    return fail("it cannot be made a folder of this user's own");
 }
 
 } // namespace
 
+bool SingleInstance::isPrivateFolder(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
+           isOwnPrivateFolder(info);
+}
+
 QString SingleInstance::socketPath(const QString& name, QString* why) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+    if (isPrivateFolder(runtime))
         return QDir(runtime).filePath(name);
     const QString own = QDir(QDir::tempPath()).filePath(QString("pellamy-%1").arg(::getuid()));
     return privateFolder(own, why) ? QDir(own).filePath(name) : QString();
@@ -92,8 +167,8 @@ bool SingleInstance::signalRunningInstance(const QString& name, const QByteArray
     return true;
 }
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this)) {
+SingleInstance::SingleInstance(QString name, QObject* parent, int requestTimeoutMs)
+    : QObject(parent), server_(new QLocalServer(this)), requestTimeoutMs_(requestTimeoutMs) {
     const QString path = socketPath(name, &problem_);
     switch (claim(*server_, path)) {
     case Claim::Claimed:
@@ -117,7 +192,16 @@ SingleInstance::~SingleInstance() {
 
 void SingleInstance::onConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (connections_ >= kMaxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++connections_;
+        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A start asks at once; a connection that does not is not waited for.
+        QTimer::singleShot(requestTimeoutMs_, socket, [socket] { socket->abort(); });
         // The request is one line; whatever comes after it, or a line too long, is dropped.
         socket->setReadBufferSize(kRequestBytes);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {

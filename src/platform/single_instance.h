@@ -5,9 +5,14 @@
 // and the link), and ends before it creates any window. While the game runs a second local socket,
 // "pellamy", stands as a marker that other programs (the lobby) can test for.
 //
-// The sockets live in the user's runtime folder (XDG_RUNTIME_DIR), or else in a folder of
-// the user's own under the temp folder, so one user's game (or a socket file left by a
-// crash) never stops another user's start.
+// The sockets live in the user's runtime folder (XDG_RUNTIME_DIR) when it is a folder of
+// the user's own that nobody else may enter (mode 0700, not a symlink), or else in such a
+// folder under the temp folder, made or set right when it is the user's and refused when
+// it is somebody else's. So no other user can stop a start, answer in the game's name or
+// read what a later start hands over.
+//
+// Whoever may connect gets little: a connection that has not sent its whole request within
+// a few seconds is closed, and no more than a few are held at once.
 
 #include <QByteArray>
 #include <QObject>
@@ -32,10 +37,15 @@ public:
                                       const QByteArray& link = {});
     // The longest request line a running instance reads; a longer one is dropped.
     static constexpr int kRequestBytes = 1024;
+    // How long a connection may take to send its request, and how many are held at once;
+    // a connection past the limit is closed as it arrives.
+    static constexpr int kRequestTimeoutMs = 5000;
+    static constexpr int kMaxConnections = 8;
 
     // Claims the name (taking over a socket left behind by a crashed run). Needs the
     // application object. Returns false when another instance holds it.
-    explicit SingleInstance(QString name = kGuardName, QObject* parent = nullptr);
+    explicit SingleInstance(QString name = kGuardName, QObject* parent = nullptr,
+                            int requestTimeoutMs = kRequestTimeoutMs);
     ~SingleInstance() override;
     bool claimed() const { return state_ == State::Claimed; }
     // Another running instance holds the name (as opposed to a guard that could not be
@@ -45,8 +55,11 @@ public:
     QString problem() const { return problem_; }
 
     // Where the socket of a name lives for this user; empty (with the reason in *why) when
-    // there is no folder that only this user can write.
+    // there is no folder that only this user can enter.
     static QString socketPath(const QString& name, QString* why = nullptr);
+    // Whether a folder is the user's own, mode 0700 and no symlink, as the runtime folder
+    // must be to be used.
+    static bool isPrivateFolder(const QString& path);
 
     // The window that a later start restores (when minimised) or brings to the front.
     void setWindow(QWidget* window) { window_ = window; }
@@ -68,6 +81,8 @@ private:
 
     QLocalServer* server_;
     QPointer<QWidget> window_;
+    int requestTimeoutMs_;
+    int connections_ = 0;
     State state_ = State::Unavailable;
     QString problem_;
 };
