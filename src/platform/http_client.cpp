@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 namespace pellamy::platform {
@@ -54,7 +56,49 @@ bool reservedInvalidHost(const std::string& url) {
     return invalid;
 }
 
+// The scheme and the port (the scheme's own when none is named) of a URL.
+struct UrlTarget {
+    bool valid = false;
+    std::string scheme;
+    long port = 0;
+};
+
+UrlTarget target(const std::string& url) {
+    UrlTarget out;
+    CURLU* parsed = curl_url();
+    char* scheme = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && scheme &&
+        port) {
+        out.scheme = scheme;
+        for (char& c : out.scheme)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        out.port = std::strtol(port, nullptr, 10);
+        out.valid = out.port > 0;
+    }
+    curl_free(scheme);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return out;
+}
+
+QString durationText(int ms) {
+    return ms % 1000 == 0 ? QString("%1 s").arg(ms / 1000) : QString("%1 ms").arg(ms);
+}
+
 } // namespace
+
+bool redirectAllowed(const std::string& from, const std::string& to) {
+    const UrlTarget origin = target(from);
+    const UrlTarget next = target(to);
+    if (!origin.valid || !next.valid || next.scheme != origin.scheme)
+        return false;
+    if (std::find(std::begin(kGamePorts), std::end(kGamePorts), next.port) != std::end(kGamePorts))
+        return false;
+    return next.port == 80 || next.port == 443 || next.port == origin.port;
+}
 
 HttpError::HttpError(int status, std::string reason)
     : std::runtime_error(status > 0 ? std::to_string(status) + " " + reason : reason),
@@ -70,6 +114,15 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    silence_ = new QTimer(this);
+    silence_->setSingleShot(true);
+    connect(silence_, &QTimer::timeout, this, [this] {
+        if (!busy_ || done_)
+            return;
+        localFailure_ =
+            "The server sent nothing for " + durationText(settings_.silenceTimeoutMs).toStdString();
+        finish(CURLE_OPERATION_TIMEDOUT);
+    });
 }
 
 HttpClient::~HttpClient() {
@@ -106,14 +159,12 @@ void HttpClient::configure() {
     if (settings_.maxBodySize > 0)
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(settings_.maxBodySize));
-    // Only plain HTTP, here and after a redirect.
+    // Only plain HTTP. Redirects are followed here, each checked before it is.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     // A status of 400 or above ends the request before its body is stored.
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connectTimeoutMs));
     // Every request has a connection of its own, closed with it, so no socket stays
     // watched between requests.
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
@@ -135,6 +186,8 @@ void HttpClient::Get() {
     done_ = false;
     stopped_ = false;
     docBegun_ = false;
+    redirectBytes_ = 0;
+    redirects_ = 0;
     rcvdCount_ = 0;
     headerBytes_ = 0;
     statusCode_ = 0;
@@ -162,6 +215,7 @@ void HttpClient::Get() {
     QMetaObject::Connection aboutToQuit = connect(
         QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpClient::Abort);
 
+    silence_->start(settings_.silenceTimeoutMs);
     curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
     QEventLoop loop;
     loop_ = &loop;
@@ -180,6 +234,7 @@ void HttpClient::Get() {
     curl_easy_cleanup(easyOf(easy_));
     easy_ = nullptr;
     timer_->stop();
+    silence_->stop();
     // Idle means idle: nothing stays watched once the request is over.
     for (auto it = watches_.begin(); it != watches_.end(); it = watches_.erase(it)) {
         for (QSocketNotifier* n : {it->read, it->write}) {
@@ -220,6 +275,10 @@ void HttpClient::finish(int curlCode) {
     } else if (code == CURLE_HTTP_RETURNED_ERROR) {
         failStatus_ = statusCode_;
         failReason_ = reason_.isEmpty() ? "HTTP error" : reason_.toStdString();
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        // The only limit left to curl is the one on making the connection.
+        failReason_ = "No connection to the server within " +
+                      durationText(settings_.connectTimeoutMs).toStdString();
     } else if (code != CURLE_OK) {
         failReason_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
     } else if (statusCode_ < 200 || statusCode_ >= 300) {
@@ -289,6 +348,9 @@ void HttpClient::forget(int fd) {
 void HttpClient::act(int fd, int events) {
     if (!easy_)
         return;
+    // Bytes (or the end) from the server, or the connection made: it is not silent.
+    if (fd != CURL_SOCKET_TIMEOUT && !done_)
+        silence_->start(settings_.silenceTimeoutMs);
     int running = 0;
     curl_multi_socket_action(multiOf(multi_), fd, events, &running);
     collectDone();
@@ -297,9 +359,43 @@ void HttpClient::act(int fd, int events) {
 void HttpClient::collectDone() {
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(multiOf(multi_), &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_)
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_ &&
+            !followRedirect(msg->data.result))
             finish(msg->data.result);
     }
+}
+
+bool HttpClient::followRedirect(int curlCode) {
+    if (done_ || stopped_ || !localFailure_.empty())
+        return false;
+    long status = 0;
+    curl_easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
+    if (status < 300 || status >= 400)
+        return false;
+    if (curlCode != CURLE_OK)
+        return false;
+    char* location = nullptr;
+    curl_easy_getinfo(easyOf(easy_), CURLINFO_REDIRECT_URL, &location);
+    if (!location)
+        return false; // a redirect to nowhere: no document
+    const std::string next(location);
+    const UrlTarget to = target(next);
+    if (!redirectAllowed(settings_.url, next)) {
+        localFailure_ = to.valid ? "A redirect to " + to.scheme + " port " +
+                                       std::to_string(to.port) + " is not followed"
+                                 : "A redirect to an unreadable address is not followed";
+        return false;
+    }
+    if (++redirects_ > kMaxRedirects) {
+        localFailure_ = "Too many redirects";
+        return false;
+    }
+    // Out of curl's callbacks here, so the transfer can start again at the new URL.
+    curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
+    curl_easy_setopt(easyOf(easy_), CURLOPT_URL, next.c_str());
+    redirectBytes_ = 0;
+    curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
+    return true;
 }
 
 std::size_t HttpClient::headerCallback(char* data, std::size_t size, std::size_t count,
@@ -338,11 +434,18 @@ std::size_t HttpClient::writeCallback(char* data, std::size_t size, std::size_t 
     const std::size_t bytes = size * count;
     if (client->stopped_)
         return 0;
-    // The body of a redirect that is being followed is not the document.
+    // The body of a redirect is not the document; it is read to its end (curl tells
+    // where a redirect leads only then), but not without end.
     long status = 0;
     curl_easy_getinfo(easyOf(client->easy_), CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 300 && status < 400)
+    if (status >= 300 && status < 400) {
+        client->redirectBytes_ += bytes;
+        if (client->redirectBytes_ > kMaxHeaderBytes) {
+            client->localFailure_ = "The redirect's own page is too large";
+            return 0;
+        }
         return bytes;
+    }
     const std::int64_t limit = client->settings_.maxBodySize;
     if (limit > 0 && client->rcvdCount_ + static_cast<std::int64_t>(bytes) > limit) {
         client->localFailure_ = "The document is larger than " + std::to_string(limit) + " bytes";

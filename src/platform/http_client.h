@@ -4,6 +4,11 @@
 // so nothing polls and no thread is started. Get() blocks its caller while the event
 // loop keeps running, so windows stay live and Abort() can be clicked meanwhile.
 //
+// A server cannot hold a request for ever: a connection not made within
+// connectTimeoutMs, or a server that sends nothing for silenceTimeoutMs, ends it. Nor can
+// it send the client elsewhere at will: redirects are followed only as redirectAllowed()
+// says.
+//
 //     HttpClient http;
 //     http.settings().url = "http://host/lobby/orbsetup.exe";
 //     http.setRcvdStream(&file);
@@ -56,7 +61,20 @@ struct HttpSettings {
     std::string localAddress = "0.0.0.0";
     // Bodies longer than this fail; 0 means no limit.
     std::int64_t maxBodySize = 0;
+    // A connection (the name lookup included) that takes longer fails.
+    int connectTimeoutMs = 15000;
+    // A server that sends nothing for this long, from the connection on, fails.
+    int silenceTimeoutMs = 60000;
 };
+
+// The ports of the game itself: a table (7772) and the lobby link (9001).
+inline constexpr int kGamePorts[] = {7772, 9001};
+inline constexpr int kMaxRedirects = 5;
+
+// Whether a redirect from the configured URL `from` to `to` is followed: the same scheme,
+// to port 80, 443 or the port of `from`, and never to one of the game's ports, which a web
+// server's answer must not make the client knock at.
+bool redirectAllowed(const std::string& from, const std::string& to);
 
 class HttpClient : public QObject {
     Q_OBJECT
@@ -111,6 +129,8 @@ private:
     void forget(int fd);
     void act(int fd, int events);
     void collectDone();
+    // A transfer that ended in a redirect to follow starts again at its new URL.
+    bool followRedirect(int curlCode);
     void finish(int curlCode);
     void configure();
 
@@ -120,6 +140,8 @@ private:
     void* easy_ = nullptr;
     void* headers_ = nullptr;
     QTimer* timer_ = nullptr;
+    // Runs from the start of a request, and again from every sign of the server.
+    QTimer* silence_ = nullptr;
     QHash<int, Watch> watches_;
     QEventLoop* loop_ = nullptr;
 
@@ -127,6 +149,9 @@ private:
     bool done_ = false;
     bool stopped_ = false;
     bool docBegun_ = false;
+    // The body of the redirect being read, which is dropped.
+    std::size_t redirectBytes_ = 0;
+    int redirects_ = 0;
     std::int64_t rcvdCount_ = 0;
     std::size_t headerBytes_ = 0;
     int statusCode_ = 0;

@@ -116,6 +116,32 @@ void HttpTestServer::serveGenerated(std::uint64_t size) {
     generated_ = size;
 }
 
+void HttpTestServer::serveRedirect(std::string location, std::string body) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::Redirect;
+    location_ = std::move(location);
+    body_ = std::move(body);
+    redirectPending_ = true;
+}
+
+void HttpTestServer::serveSilent() {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::Silent;
+    releasedFlag_ = false;
+}
+
+void HttpTestServer::serveTrickle(std::string body, int intervalMs) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::Trickle;
+    body_ = std::move(body);
+    intervalMs_ = intervalMs;
+}
+
+int HttpTestServer::connections() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
 void HttpTestServer::release() {
     {
         std::lock_guard lock(mutex_);
@@ -141,6 +167,10 @@ void HttpTestServer::run() {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        {
+            std::lock_guard lock(mutex_);
+            ++connections_;
+        }
         answer(fd);
         ::close(fd);
     }
@@ -164,6 +194,9 @@ void HttpTestServer::answer(int fd) {
     std::size_t before;
     bool announce;
     std::uint64_t generated;
+    std::string location;
+    bool redirect;
+    int interval;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request.substr(0, request.find("\r\n\r\n")));
@@ -172,6 +205,10 @@ void HttpTestServer::answer(int fd) {
         before = before_;
         announce = announce_;
         generated = generated_;
+        location = location_;
+        redirect = redirectPending_;
+        redirectPending_ = false;
+        interval = intervalMs_;
     }
     switch (mode) {
     case Mode::Body:
@@ -184,23 +221,34 @@ void HttpTestServer::answer(int fd) {
     case Mode::Raw:
         sendAll(fd, body);
         break;
-    case Mode::Held: {
-        if (!sendAll(fd, okHeader(body.size()) + body.substr(0, before)))
-            break;
-        // Held until released, or until the client goes away.
-        std::unique_lock lock(mutex_);
-        bool gone = false;
-        while (!releasedFlag_ && !stopping_ && !gone) {
-            released_.wait_for(lock, std::chrono::milliseconds(20));
-            pollfd peer{fd, POLLRDHUP, 0};
-            gone = ::poll(&peer, 1, 0) > 0;
-        }
-        const bool go = releasedFlag_ && !stopping_ && !gone;
-        lock.unlock();
-        if (go)
+    case Mode::Held:
+        if (sendAll(fd, okHeader(body.size()) + body.substr(0, before)) && holdUntilReleased(fd))
             sendAll(fd, body.substr(before));
         break;
-    }
+    case Mode::Redirect:
+        if (redirect)
+            sendAll(fd, "HTTP/1.0 302 Found\r\nLocation: " + location +
+                            "\r\nContent-Length: 5\r\n\r\nmoved");
+        else
+            sendAll(fd, okHeader(body.size()) + body);
+        break;
+    case Mode::Silent:
+        holdUntilReleased(fd);
+        break;
+    case Mode::Trickle:
+        if (!sendAll(fd, okHeader(body.size())))
+            break;
+        for (char c : body) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_)
+                    break;
+            }
+            if (!sendAll(fd, &c, 1))
+                break;
+        }
+        break;
     case Mode::Cut:
         sendAll(fd, okHeader(body.size()) + body.substr(0, before));
         ::shutdown(fd, SHUT_RDWR);
@@ -221,6 +269,50 @@ void HttpTestServer::answer(int fd) {
         break;
     }
     }
+}
+
+bool HttpTestServer::holdUntilReleased(int fd) {
+    std::unique_lock lock(mutex_);
+    bool gone = false;
+    while (!releasedFlag_ && !stopping_ && !gone) {
+        released_.wait_for(lock, std::chrono::milliseconds(20));
+        pollfd peer{fd, POLLRDHUP, 0};
+        gone = ::poll(&peer, 1, 0) > 0;
+    }
+    return releasedFlag_ && !stopping_ && !gone;
+}
+
+UnansweredPort::UnansweredPort() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error(std::string("unanswered port: ") + std::strerror(errno));
+    port_ = ntohs(address.sin_port);
+    // Connections that are never accepted fill the queue; the system then drops every
+    // further attempt to connect unanswered, and the client's connect waits.
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            throw std::runtime_error(std::string("unanswered port: ") + std::strerror(errno));
+        queued_.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 &&
+            errno != EINPROGRESS)
+            throw std::runtime_error(std::string("unanswered port: ") + std::strerror(errno));
+    }
+    // The first is taken into the queue at once; wait until it is.
+    pollfd first{queued_[0], POLLOUT, 0};
+    ::poll(&first, 1, 2000);
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (int fd : queued_)
+        ::close(fd);
+    ::close(listener_);
 }
 
 } // namespace pellamy::test

@@ -4,8 +4,9 @@
 // loop is doing. One connection at a time, one response per connection (HTTP/1.0).
 //
 // What it answers is set per server: a body, a 404, a body held after its first bytes
-// until release(), a connection cut in the middle of a body, or a generated body of any
-// size. Every request's header is kept for the test to read.
+// until release(), a connection cut in the middle of a body, a generated body of any
+// size, a redirect, silence, or a body sent a byte at a time. Every request's header is
+// kept for the test to read, and every connection is counted.
 
 #include <condition_variable>
 #include <cstdint>
@@ -42,12 +43,23 @@ public:
     void serveCut(std::string body, std::size_t before);
     // A body of `size` bytes made up as it is sent.
     void serveGenerated(std::uint64_t size);
+    // Answers the next request with a 302 to `location` (with a small body of its own),
+    // and every later one with `body`.
+    void serveRedirect(std::string location, std::string body);
+    // Reads the request and sends nothing at all, until release() or the client hangs up.
+    void serveSilent();
+    // Sends the header, then the body one byte every `intervalMs`.
+    void serveTrickle(std::string body, int intervalMs);
     void release();
 
     std::vector<std::string> requests() const;
+    // Connections accepted so far, whether or not a request came.
+    int connections() const;
 
 private:
-    enum class Mode { Body, NotFound, Raw, Held, Cut, Generated };
+    enum class Mode { Body, NotFound, Raw, Held, Cut, Generated, Redirect, Silent, Trickle };
+    // Waits until release(), a stop or the client hanging up; true for release().
+    bool holdUntilReleased(int fd);
     void run();
     void answer(int fd);
 
@@ -64,7 +76,28 @@ private:
     std::size_t before_ = 0;
     bool announce_ = true;
     std::uint64_t generated_ = 0;
+    std::string location_;
+    bool redirectPending_ = false;
+    int intervalMs_ = 0;
+    int connections_ = 0;
     std::vector<std::string> requests_;
+};
+
+// A port on 127.0.0.1 that nobody answers: its listener's queue is full, so a connection
+// to it is never made, however long the client waits.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    std::vector<int> queued_;
+    std::uint16_t port_ = 0;
 };
 
 } // namespace pellamy::test

@@ -177,6 +177,9 @@ TEST_F(DownloadWindowTest, ACompletedDownloadStartsTheInstallerSilentlyAndEndsTh
 
 TEST_F(DownloadWindowTest, AFailedDownloadSaysAbortedAndStartsNothing) {
     const std::string body = installer(20000);
+    // What a redirect must not reach: it would hand over the installer.
+    test::HttpTestServer elsewhere;
+    elsewhere.serveBody(body);
     struct Case {
         const char* name;
         std::function<void(test::HttpTestServer&)> serve;
@@ -184,13 +187,35 @@ TEST_F(DownloadWindowTest, AFailedDownloadSaysAbortedAndStartsNothing) {
     const Case cases[] = {
         {"404", [](test::HttpTestServer& s) { s.serveNotFound(); }},
         {"cut mid-body", [&](test::HttpTestServer& s) { s.serveCut(body, 9000); }},
+        {"silent from the start", [](test::HttpTestServer& s) { s.serveSilent(); }},
+        {"silent in the middle of the body",
+         [&](test::HttpTestServer& s) { s.serveHeld(body, 9000); }},
+        {"redirected to another port",
+         [&](test::HttpTestServer& s) { s.serveRedirect(elsewhere.url(kInstallerPath), body); }},
+        {"redirected to a table's port",
+         [&](test::HttpTestServer& s) {
+             s.serveRedirect("http://127.0.0.1:7772/lobby/orbsetup.exe", body);
+         }},
     };
+    // The program waits 60 s for a silent server; a test need not.
+    window.HttpCli1().settings().silenceTimeoutMs = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::HttpTestServer server;
         c.serve(server);
         pointAt(server);
+        // Should the download wait for ever, the server lets go and the checks fail.
+        QTimer release;
+        release.setSingleShot(true);
+        bool released = false;
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            released = true;
+            server.release();
+        });
+        release.start(20000);
         clickGet();
+        release.stop();
+        EXPECT_FALSE(released) << "the download did not give up by itself";
         EXPECT_EQ(text("infolabel"), "Download Aborted");
         EXPECT_EQ(window.state(), DownloadState::Stopped);
         EXPECT_TRUE(button("getbutton")->isEnabled());
@@ -201,6 +226,32 @@ TEST_F(DownloadWindowTest, AFailedDownloadSaysAbortedAndStartsNothing) {
         EXPECT_EQ(exits, 0);
         EXPECT_EQ(server.requests().size(), 1u);
     }
+    EXPECT_EQ(elsewhere.connections(), 0);
+}
+
+TEST_F(DownloadWindowTest, AServerThatNeverTakesTheConnectionEndsAborted) {
+    test::UnansweredPort unanswered;
+    settings("LobbyServer=127.0.0.1:" + QByteArray::number(unanswered.port()) + "\n");
+    // The program waits 15 s for a connection; a test need not. Should it wait for ever,
+    // the test stops the download itself and the checks fail.
+    window.HttpCli1().settings().connectTimeoutMs = 300;
+    QTimer stop;
+    stop.setSingleShot(true);
+    bool stopped = false;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        stopped = true;
+        window.HttpCli1().Abort();
+    });
+    stop.start(20000);
+    clickGet();
+    stop.stop();
+    EXPECT_FALSE(stopped) << "the download did not give up by itself";
+    EXPECT_EQ(text("infolabel"), "Download Aborted");
+    EXPECT_NE(text("infolabel3"), "Download Aborted") << "nobody pressed Stop Download";
+    EXPECT_TRUE(button("getbutton")->isEnabled());
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_FALSE(installerStarted());
+    EXPECT_EQ(exits, 0);
 }
 
 TEST_F(DownloadWindowTest, StopDownloadEndsTheDownloadAndStartsNothing) {
