@@ -101,7 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "CMD_playasound+1+wave3+\t", std::string(62, 'a') + "\xC3\xA9",
                                    "CMD_playasound+1+wave3+ "},
                       PeerTextCase{"long sound", "Eve", "CMD_playasound+1+" + kLong, "Eve",
-                                   "CMD_playasound+1+" + kText}));
+                                   "CMD_playasound+1+" + kText},
+                      PeerTextCase{"a paragraph of its own",
+                                   "Eve\xE2\x80\xA9"
+                                   "Ann",
+                                   "CMD_chat+1+hi\xE2\x80\xA8"
+                                   "Bob chats: bye|clRed",
+                                   "Eve Ann", "CMD_chat+Eve Ann chats: hi Bob chats: bye|clRed"},
+                      PeerTextCase{"text turned round",
+                                   "\xE2\x80\xAE"
+                                   "Eve\xC2\x85",
+                                   "CMD_action+1+waves\xE2\x81\xA6|clRed\xE2\x80\x8F", " Eve ",
+                                   "CMD_action+ Eve  waves |clRed "},
+                      PeerTextCase{"broken UTF-8", "Eve\xC0\x8A", "CMD_chat+1+\xE2\x80|clRed",
+                                   "Eve\xEF\xBF\xBD\xEF\xBF\xBD",
+                                   "CMD_chat+Eve\xEF\xBF\xBD\xEF\xBF\xBD chats: "
+                                   "\xEF\xBF\xBD|clRed"}));
 
 TEST_F(HostTable, ChatBeyondTenLinesASecondIsDroppedAfterABurstOfTen) {
     seatPlayers({"Ann", "Bob"});
