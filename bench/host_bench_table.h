@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -40,20 +42,38 @@ public:
     // Runs the event loop until a message beginning with `prefix` arrives, dropping what
     // came before it; `meanwhile` runs between turns of the loop.
     void waitFor(const std::string& prefix, const std::function<void()>& meanwhile = {}) {
-        std::vector<std::string>& received = peer_.messages;
+        waitForAny({prefix}, meanwhile);
+    }
+    // The same for the first of several prefixes; returns the one that came, or nothing
+    // when none came within `patienceMs` (if given).
+    std::string waitForAny(const std::vector<std::string>& prefixes,
+                           const std::function<void()>& meanwhile = {}, int patienceMs = 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
         for (;;) {
-            const bool found =
-                std::any_of(received.begin(), received.end(),
-                            [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
-            received.clear();
-            peer_.raw.clear();
-            if (found)
-                return;
+            if (patienceMs > 0 && std::chrono::steady_clock::now() > deadline)
+                return {};
+            for (const std::string& m : peer_.messages)
+                for (const std::string& prefix : prefixes)
+                    if (m.rfind(prefix, 0) == 0) {
+                        take();
+                        return prefix;
+                    }
+            take();
             if (meanwhile)
                 meanwhile();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
     }
+    // Runs the event loop for a moment, dropping what arrives.
+    void pump() {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        take();
+    }
+    // Chat lines received so far (those dropped by waitFor and pump included).
+    std::size_t chatsSeen() const { return chats_; }
+    // Whether seat 1 has the turn, as far as the messages taken so far tell.
+    bool myTurn() const { return myTurn_; }
     // Logs in to seat 1 (the first connection gets it).
     void login(const std::string& name) {
         waitFor("CMD_sendlogininfo+1");
@@ -62,7 +82,22 @@ public:
     }
 
 private:
+    void take() {
+        for (const std::string& m : peer_.messages) {
+            if (m.rfind("CMD_chat+", 0) == 0)
+                ++chats_;
+            else if (m.rfind("CMD_nextplayer+", 0) == 0)
+                myTurn_ = m == "CMD_nextplayer+1";
+            else if (m.rfind("CMD_scores+1+", 0) == 0 || m.rfind("CMD_winner+", 0) == 0)
+                myTurn_ = false;
+        }
+        peer_.messages.clear();
+        peer_.raw.clear();
+    }
+
     test::LoopbackPeer peer_;
+    std::size_t chats_ = 0;
+    bool myTurn_ = false;
 };
 
 // Median and 99th percentile of round trips in microseconds, as benchmark counters.

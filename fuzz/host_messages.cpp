@@ -4,7 +4,7 @@
 // client accepts or with a control byte in it, and keeps its tables in range.
 //
 // The input is a script of one-byte operations, each with its operands:
-//   0 s          a connection arrives (s unused)
+//   0 a          a connection arrives from address a%4
 //   1 s          slot s%12 closes
 //   2 s n bytes  slot s%12 delivers n raw bytes
 //   3 n          n%8+1 queue ticks
@@ -147,10 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int steps = 0; !script.done() && steps < 4000; ++steps, now += 50) {
         switch (script.next() % 9) {
         case 0: {
+            // Four addresses, so connections share allowances and waiting places.
+            const std::string address = "192.0.2." + std::to_string(script.next() % 4);
             const int slot = engine.chooseSlot();
-            if (slot != kFullSlot) {
+            if (slot != kFullSlot && engine.admitsWaiting(address)) {
                 readers[static_cast<std::size_t>(slot)].clear();
-                engine.seat(slot);
+                engine.seat(slot, address);
             }
             break;
         }

@@ -13,8 +13,10 @@ void HostEngine::justwatch(int from, const std::string& rest) {
     const auto fields = net::splitList(rest);
     const int seat = net::toNumber(fields[0]);
     const std::string mode = fields.size() > 1 ? fields[1] : std::string();
-    // A player decides for their own seat; the hosting player for any seat.
-    if (!validSeat(seat) || (seat != from && from != 1))
+    // A player decides for their own seat; the hosting player for any seat. Every change
+    // is announced to everybody, so it draws on the sender's allowance like a chat line.
+    if (!validSeat(seat) || (seat != from && from != 1) || (mode != "1" && mode != "2") ||
+        !mayRelay(from))
         return;
     if (mode == "2") {
         player(seat).watching = false;
@@ -79,8 +81,8 @@ std::optional<int> HostEngine::lowestSoFar(int seat) const {
     // Play the order of turns forward from the current seat, as findplayer and
     // checkforroundover will: every seat reached before the round ends still has a turn
     // to come in this round, and its present score will be replaced.
-    auto counts = [this](int s) { return s == 2 || player(s).connected; };
-    const int first = player(1).connected ? 1 : 2;
+    auto counts = [this](int s) { return s == 2 || seated(s); };
+    const int first = seated(1) ? 1 : 2;
     std::array<bool, kSeatCount + 1> played = hadTurn_;
     std::array<bool, kSeatCount + 1> toPlay{};
     int next = currentplayer_;

@@ -27,7 +27,7 @@ int HostEngine::roll(int n) {
 }
 
 bool HostEngine::playedByComputer(int seat) const {
-    return validSeat(seat) && (!player(seat).connected || player(seat).watching);
+    return validSeat(seat) && (!seated(seat) || player(seat).watching);
 }
 
 void HostEngine::schedule(PauseTag tag, int count) {
@@ -51,29 +51,33 @@ void HostEngine::startgame(int from, const std::string& rest) {
     if (from != 1)
         return;
     // Both fields are read before anything changes, so a start that does not parse
-    // leaves a running game, or the idle table, as it was.
+    // leaves a running game, or the idle table, as it was. The marks are a count: a
+    // signed number is refused like any other that is not one.
     const auto fields = net::splitList(rest);
     const std::string starter = net::peerText(fields[0], net::limits::kNameBytes);
-    const int marks = net::toNumber(fields.size() > 1 ? std::string_view(fields[1]) : "");
+    const int marks = net::toUnsigned(fields.size() > 1 ? std::string_view(fields[1]) : "");
+    // A start is announced to everybody and deals a new game: it draws on the allowance.
+    if (!mayRelay(from))
+        return;
 
     gameon_ = true;
     stopPause();
     markstowin_ = marks;
     sendToAll(compose("CMD_startgame", {starter, markstowin_, ""}));
     tiles_ = openTiles();
-    int seated = 0;
+    int present = 0;
     for (int seat = 1; seat <= kSeatCount; ++seat) {
         tplayer& p = player(seat);
         p.score = kNotScored;
         p.watching = false;
         p.turns = 0;
         p.marks = 0;
-        if (p.connected)
-            ++seated;
+        if (seated(seat))
+            ++present;
     }
     hadTurn_.fill(false);
     note("Game started by " + starter + ", " + std::to_string(markstowin_) + " marks to win");
-    currentplayer_ = roll(1 + seated);
+    currentplayer_ = roll(1 + present);
     findplayer();
 }
 
@@ -82,7 +86,7 @@ void HostEngine::findplayer() {
     do {
         currentplayer_ =
             currentplayer_ >= kSeatCount || currentplayer_ < 0 ? 1 : currentplayer_ + 1;
-    } while (!player(currentplayer_).connected && currentplayer_ != 2);
+    } while (!seated(currentplayer_) && currentplayer_ != 2);
     checkforroundover();
 }
 
@@ -94,12 +98,12 @@ void HostEngine::checkforroundover() {
     // The round is over when the turn comes back to its first seat after that seat has
     // played in it. Turns are counted per round, not per game: when seat 1 leaves and seat
     // 2 becomes the first seat mid-round, seat 2 must still have its turn in this round.
-    const int first = player(1).connected ? 1 : 2;
+    const int first = seated(1) ? 1 : 2;
     if (!hadTurn_[static_cast<std::size_t>(first)] || currentplayer_ != first) {
         startturn();
         return;
     }
-    auto counts = [this](int seat) { return seat == 2 || player(seat).connected; };
+    auto counts = [this](int seat) { return seat == 2 || seated(seat); };
     int lowest = first;
     for (int seat = first + 1; seat <= kSeatCount; ++seat)
         if (player(seat).score < player(lowest).score && counts(seat))
@@ -148,8 +152,7 @@ void HostEngine::startturn() {
     tiles_ = openTiles();
     sendToAll(compose("CMD_nextplayer", {currentplayer_}));
     getdice();
-    if (currentplayer_ == 2 ||
-        (player(currentplayer_).connected && player(currentplayer_).watching))
+    if (currentplayer_ == 2 || (seated(currentplayer_) && player(currentplayer_).watching))
         schedule(PauseTag::ComputerMove, 2);
 }
 
@@ -175,7 +178,7 @@ void HostEngine::endTurn(int seat, int points) {
     schedule(PauseTag::NextPlayer, 3);
 }
 
-void HostEngine::closethem(const std::string& text) {
+void HostEngine::closethem(const std::string& text, int requester) {
     // Between games there is no turn to play, whatever seat last had one.
     if (!gameon_)
         return;
@@ -200,7 +203,8 @@ void HostEngine::closethem(const std::string& text) {
         sum += tile;
     }
     if (!valid || sum != dice_[0] + dice_[1]) {
-        sendToAll(compose("CMD_notvalid", {seat, 1, ""}));
+        if (requester == 0 || mayRelay(requester))
+            sendToAll(compose("CMD_notvalid", {seat, 1, ""}));
         return;
     }
     tiles_ = after;
@@ -241,7 +245,7 @@ void HostEngine::timerpauseTimer() {
         sendToAll(compose("CMD_clearscores", {""}));
         // The round starts at seat 1; at a window-less host that seat may have been left
         // during the pause, and the next seat that plays starts instead.
-        if (currentplayer_ == 2 || player(currentplayer_).connected)
+        if (currentplayer_ == 2 || seated(currentplayer_))
             startturn();
         else
             findplayer();

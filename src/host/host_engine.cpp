@@ -62,15 +62,25 @@ int HostEngine::chooseSlot() const {
     return slotcount_ >= kLastSlot ? kFullSlot : slotcount_ + 1;
 }
 
-void HostEngine::seat(int slot) {
+bool HostEngine::admitsWaiting(const std::string& address) const {
+    int waiting = 0;
+    for (int slot = 1; slot <= kLastSlot; ++slot)
+        if (player(slot).connected && !player(slot).loggedin && this->address(slot) == address)
+            ++waiting;
+    return waiting < net::limits::kWaitingLoginsPerAddress;
+}
+
+void HostEngine::seat(int slot, const std::string& address) {
     if (!validSlot(slot) || player(slot).connected)
         return;
     slotcount_ = std::max(slotcount_, slot);
     // The slot's other fields stay: a newcomer inherits the seat's score, marks and turns.
     player(slot).connected = true;
     player(slot).loggedin = false;
-    relay_[static_cast<std::size_t>(slot)] = {net::limits::kChatBurst * kRelayLine, clock_(),
-                                              false};
+    Link& link = links_[static_cast<std::size_t>(slot)];
+    link = Link{};
+    link.address = address;
+    forgetIdleAllowances();
     actions_.sendTo(slot, compose("CMD_sendlogininfo", {slot}));
 }
 
@@ -83,21 +93,29 @@ void HostEngine::connectionClosed(int slot) {
         return;
     tplayer& p = player(slot);
     const bool wasConnected = p.connected;
+    const bool wasSeated = seated(slot);
     // Whatever the connection still had queued goes with it: a later occupant of the slot
     // must not inherit requests it never made.
     SlotQueue& waiting = queues_[static_cast<std::size_t>(slot)];
     queuedLines_ -= waiting.lines.size();
     waiting = {};
     if (wasConnected) {
-        sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
+        // The table never heard of a connection that did not log in, so it hears nothing
+        // of its going either.
+        if (wasSeated)
+            sendToAllBut(slot, compose("CMD_playerdisconnected", {slot, p.name}));
+        if (const long held = links_[static_cast<std::size_t>(slot)].drops.takeHeldBack())
+            note("Slot " + std::to_string(slot) + ": " + std::to_string(held) +
+                 " more messages dropped since the last report");
         note("Slot " + std::to_string(slot) +
              (p.name.empty() ? std::string() : " (" + p.name + ")") + " disconnected");
     }
     p.connected = false;
     p.loggedin = false;
     p.name.clear();
-    // A second report of the same close must not move the turn on twice.
-    if (!wasConnected || !gameon_ || slot != currentplayer_)
+    // A second report of the same close must not move the turn on twice, and a
+    // connection that never logged in held no turn (the computer plays seat 2 meanwhile).
+    if (!wasSeated || !gameon_ || slot != currentplayer_)
         return;
     // Between rounds the departed seat holds no turn: the pause runs out as it would
     // have, clears the scores and starts the next round at the next seat that plays.
@@ -126,11 +144,16 @@ void HostEngine::shutdown() {
     }
 }
 
-void HostEngine::note(std::string line) {
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F')
-            c = '?';
-    actions_.log(line);
+void HostEngine::note(const std::string& line) {
+    // Peer texts in the line are already cut; this shows what is left of their controls.
+    actions_.log(net::logQuote(line, line.size()));
+}
+
+void HostEngine::dropped(int slot, const std::string& why) {
+    if (!validSlot(slot))
+        return;
+    if (const long told = links_[static_cast<std::size_t>(slot)].drops.count(clock_()))
+        note("Slot " + std::to_string(slot) + ": " + why + DropLog::more(told));
 }
 
 // --- Queue -----------------------------------------------------------------------------
@@ -153,10 +176,23 @@ void HostEngine::received(int slot, std::string line) {
 void HostEngine::socktimerTimer() {
     if (queuedLines_ == 0)
         return;
-    int from = nextQueue_;
-    while (queues_[static_cast<std::size_t>(from)].lines.empty())
-        from = from >= kLastSlot ? 1 : from + 1;
-    nextQueue_ = from >= kLastSlot ? 1 : from + 1;
+    const int first = nextQueue_;
+    bool leading = true;
+    // A line handled here may close another connection (a kick, a flood) and empty its
+    // queue, so each queue is looked at when its turn in the tick comes.
+    for (int step = 0; step < kLastSlot && queuedLines_ > 0; ++step) {
+        const int from = (first - 1 + step) % kLastSlot + 1;
+        if (queues_[static_cast<std::size_t>(from)].lines.empty())
+            continue;
+        // The next tick begins after the connection that led this one.
+        if (leading)
+            nextQueue_ = from >= kLastSlot ? 1 : from + 1;
+        leading = false;
+        handleLine(from);
+    }
+}
+
+void HostEngine::handleLine(int from) {
     SlotQueue& waiting = queues_[static_cast<std::size_t>(from)];
     std::string line = std::move(waiting.lines.front());
     waiting.lines.pop_front();
@@ -165,9 +201,9 @@ void HostEngine::socktimerTimer() {
     try {
         dispatch(from, line);
     } catch (const std::exception& e) {
-        note("Slot " + std::to_string(from) + ": message dropped: " + e.what());
+        dropped(from, std::string("message dropped: ") + e.what());
     } catch (...) {
-        note("Slot " + std::to_string(from) + ": message dropped");
+        dropped(from, "message dropped");
     }
 }
 
@@ -178,6 +214,10 @@ void HostEngine::dispatch(int from, const std::string& line) {
     if (cmd.word.empty())
         return;
     const std::string& rest = cmd.rest;
+    if (!player(from).loggedin && cmd.word != "CMD_logininfo") {
+        dropped(from, "a request before its login is dropped");
+        return;
+    }
     if (cmd.word == "CMD_logininfo")
         receivedlogininfo(from, rest);
     else if (cmd.word == "CMD_kickhim")
@@ -195,7 +235,7 @@ void HostEngine::dispatch(int from, const std::string& line) {
     else if (cmd.word == "CMD_closethem") {
         // The seat named must be the sender's own.
         if (PayloadReader(rest).number() == from)
-            closethem(rest);
+            closethem(rest, from);
     } else if (cmd.word == "CMD_playasound")
         playasound(from, rest);
 }
@@ -229,15 +269,27 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     if (slot != from)
         return;
     tplayer& newcomer = player(slot);
+    // A connection logs in once: a repeated login would have every client announce the
+    // player again, with its sound.
+    if (newcomer.loggedin) {
+        Link& link = links_[static_cast<std::size_t>(slot)];
+        if (!link.secondLoginNoted)
+            note("Slot " + std::to_string(slot) + " (" + newcomer.name +
+                 ") logged in again; that and any further login of it are ignored");
+        link.secondLoginNoted = true;
+        return;
+    }
     newcomer.name = name;
     newcomer.connected = true;
     newcomer.loggedin = true;
     note(name + " logged in to slot " + std::to_string(slot) +
-         (version == kVersion ? std::string() : " with version " + net::peerText(version, 16)));
+         (version == kVersion ? std::string() : " with version " + net::logQuote(version, 16)));
 
     sendToAll(compose("CMD_newplayerinfo", {slot, name}));
+    // Connections still waiting for their login are not listed: the table learns of them
+    // when they log in.
     for (int other = 1; other <= slotcount_; ++other)
-        if (other != slot && player(other).connected)
+        if (other != slot && seated(other))
             sendTo(slot, compose("CMD_existingplayers", {other, player(other).name}));
 
     if (version != kVersion) {
@@ -300,27 +352,30 @@ void HostEngine::playasound(int from, const std::string& rest) {
 }
 
 bool HostEngine::mayRelay(int slot) {
-    RelayAllowance& allowance = relay_[static_cast<std::size_t>(slot)];
+    constexpr std::int64_t kFull = net::limits::kChatBurst * kRelayLine;
     const std::int64_t now = clock_();
+    const std::string& from = address(slot);
+    // An address heard of for the first time (or again after a long quiet) has its whole
+    // burst.
+    RelayAllowance& allowance =
+        allowances_.try_emplace(from, RelayAllowance{kFull, now}).first->second;
     const std::int64_t elapsed = std::max<std::int64_t>(0, now - allowance.lastMs);
     allowance.lastMs = now;
-    allowance.milliTokens =
-        std::min<std::int64_t>(net::limits::kChatBurst * kRelayLine,
-                               allowance.milliTokens + elapsed * net::limits::kChatLinesPerSecond);
-    // A flood is over once the allowance has filled up again: a sustained flood gets one
-    // line in the log, not one each time a line slips through.
-    if (allowance.milliTokens == net::limits::kChatBurst * kRelayLine)
-        allowance.dropping = false;
+    allowance.milliTokens = std::min<std::int64_t>(
+        kFull, allowance.milliTokens + elapsed * net::limits::kChatLinesPerSecond);
     if (allowance.milliTokens >= kRelayLine) {
         allowance.milliTokens -= kRelayLine;
         return true;
     }
-    if (!allowance.dropping)
-        note("Slot " + std::to_string(slot) + " chats faster than " +
-             std::to_string(net::limits::kChatLinesPerSecond) +
-             " lines a second; lines are dropped");
-    allowance.dropping = true;
+    dropped(slot, from + " sends more than " + std::to_string(net::limits::kChatLinesPerSecond) +
+                      " lines a second for everybody; lines are dropped");
     return false;
+}
+
+void HostEngine::forgetIdleAllowances() {
+    const std::int64_t cutoff = clock_() - net::limits::kAllowanceMemory.count();
+    std::erase_if(allowances_,
+                  [cutoff](const auto& entry) { return entry.second.lastMs < cutoff; });
 }
 
 void HostEngine::slide(int from, const std::string& rest) {
@@ -333,7 +388,7 @@ void HostEngine::slide(int from, const std::string& rest) {
     if (fields.size() < 2 || (fields[0] != "up" && fields[0] != "down"))
         return;
     const int tile = net::toNumber(fields[1]);
-    if (tile < 1 || tile > kTileCount)
+    if (tile < 1 || tile > kTileCount || !mayRelay(from))
         return;
     // Passed on in its plain form, so nothing the sender added behind it travels along.
     sendToAllBut(from, compose("CMD_slide", {fields[0], tile, ""}));

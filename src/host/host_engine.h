@@ -9,6 +9,7 @@
 // catches and logs it, so nothing a peer sends can reach outside the tables or disturb
 // the other players.
 
+#include "host/drop_log.h"
 #include "host/tile_combinations.h"
 #include "net/limits.h"
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace pellamy::host {
@@ -42,7 +44,10 @@ struct tplayer {
     bool watching = false;
     int marks = 0;
     int turns = 0;
-    bool loggedin = false; // the connection has sent its login
+    // The connection has sent its login. Until then it hears what goes to everybody but
+    // is not shown to the table: nobody is told of it, it takes no turn and its requests
+    // other than the login are dropped.
+    bool loggedin = false;
 };
 
 // What the pause timer does when its countdown runs out.
@@ -77,9 +82,12 @@ public:
     // --- Connections -------------------------------------------------------------------
     // The slot a new connection would get (1 to 9), or kFullSlot when nine are open.
     int chooseSlot() const;
-    // A connection was accepted into a slot chosen by chooseSlot(): mark it and tell it
-    // its slot.
-    void seat(int slot);
+    // Whether one more connection from the address (net::addressKey) may wait for its
+    // login; the shell closes one that may not before it reaches the table.
+    bool admitsWaiting(const std::string& address) const;
+    // A connection from the address was accepted into a slot chosen by chooseSlot(): mark
+    // it and tell it its slot. What it may have relayed to everybody is the address's.
+    void seat(int slot, const std::string& address);
     // The message for a connection that is turned away.
     static std::string fullMessage();
     // The slot's connection closed ("Socket Closed"): announce it, free the slot and pass
@@ -96,9 +104,14 @@ public:
     void received(int slot, std::string line);
     bool queueEmpty() const { return queuedLines_ == 0; }
     std::size_t queueSize() const { return queuedLines_; }
-    // One tick of the queue timer: handles one line. Connections take turns, one line
-    // each, so a connection with many lines waiting cannot hold up the others; each
-    // connection's own lines keep their order.
+    // Lines of the slot's connection waiting.
+    std::size_t queuedFrom(int slot) const {
+        return validSlot(slot) ? queues_[static_cast<std::size_t>(slot)].lines.size() : 0;
+    }
+    // One tick of the queue timer: handles the next line of every connection that has
+    // one, starting one slot further round at each tick. A connection with many lines
+    // waiting holds up nobody else's line for longer than a tick; each connection's own
+    // lines keep their order and go at one a tick.
     void socktimerTimer();
 
     // --- The pause timer ---------------------------------------------------------------
@@ -117,7 +130,9 @@ public:
     void slide(int from, const std::string& rest);
     void playasound(int from, const std::string& rest);
     // Covering tiles: seat "+" t1 "+" t2 ...; the path of human and computer moves alike.
-    void closethem(const std::string& text);
+    // A refusal of a client's request (requester, its slot) goes to everybody and so
+    // draws on the requester's allowance like a relay.
+    void closethem(const std::string& text, int requester = 0);
 
     // --- Rules -------------------------------------------------------------------------
     void findplayer();
@@ -153,6 +168,12 @@ public:
     const tplayer& player(int slot) const { return players_.at(static_cast<std::size_t>(slot)); }
     tplayer& player(int slot) { return players_.at(static_cast<std::size_t>(slot)); }
     int slotcount() const { return slotcount_; }
+    // Connected and logged in: shown to the table and taking part in the game.
+    bool seated(int slot) const { return player(slot).connected && player(slot).loggedin; }
+    // The address key of the slot's connection.
+    const std::string& address(int slot) const {
+        return links_.at(static_cast<std::size_t>(slot)).address;
+    }
     bool gameon() const { return gameon_; }
     int currentplayer() const { return currentplayer_; }
     void setCurrentplayer(int seat) { currentplayer_ = seat; }
@@ -177,16 +198,22 @@ private:
     void cgetdice(int total);
     std::string seatLabel(int seat) const;
     // Logs a line; names and texts in it come from peers, so control characters (a
-    // terminal's escape sequences among them) are shown as "?".
-    void note(std::string line);
+    // terminal's escape sequences among them) are shown escaped.
+    void note(const std::string& line);
+    // Logs that a message of the slot's connection was dropped, and why: at once for the
+    // first, then at most once a second, counting the drops in between.
+    void dropped(int slot, const std::string& why);
 
     HostActions& actions_;
     RandomSource random_;
     std::array<tplayer, kSlotTableSize + 1> players_{}; // index 0 unused, 1 to 11
     int slotcount_ = 0;
-    // Chat, action and sound lines relayed for the slot: a token bucket refilled by the
-    // clock. Returns false (and logs the first line dropped) when the slot is over it.
+    // A line relayed to everybody on the slot's behalf: drawn from the allowance of its
+    // address, a token bucket refilled by the clock. Returns false (and logs the drop)
+    // when the address has used it up.
     bool mayRelay(int slot);
+    void forgetIdleAllowances();
+    void handleLine(int from);
 
     struct SlotQueue {
         std::deque<std::string> lines;
@@ -196,13 +223,21 @@ private:
     struct RelayAllowance {
         std::int64_t milliTokens = 0; // thousandths of a line
         std::int64_t lastMs = 0;
-        bool dropping = false;
+    };
+    // What the engine knows of a slot's connection beyond the slot record.
+    struct Link {
+        std::string address;
+        DropLog drops{net::limits::kDropReportInterval.count()};
+        bool secondLoginNoted = false;
     };
     MillisecondClock clock_;
     std::array<SlotQueue, kSlotTableSize + 1> queues_{};
     std::size_t queuedLines_ = 0;
-    int nextQueue_ = 1; // the slot whose line the next tick looks at first
-    std::array<RelayAllowance, kSlotTableSize + 1> relay_{};
+    int nextQueue_ = 1; // the slot whose line the next tick takes first
+    std::array<Link, kSlotTableSize + 1> links_{};
+    // By address key; an address unheard of for kAllowanceMemory is forgotten (its
+    // allowance would be full again by then anyway).
+    std::unordered_map<std::string, RelayAllowance> allowances_;
     // Seats that have had a turn in the running round.
     std::array<bool, kSeatCount + 1> hadTurn_{};
 

@@ -1,5 +1,6 @@
 #include "host/tserver.h"
 
+#include "net/address_key.h"
 #include "net/receive_queue.h"
 
 #include <QMetaMethod>
@@ -90,31 +91,39 @@ net::TSock* TServer::connectionOf(net::TSock* sender) const {
     return sender;
 }
 
+void TServer::turnAway(net::TSock* conn, DropLog& reasonLog, const std::string& why,
+                       const std::string& farewell) {
+    conn->OnRead = nullptr;
+    conn->OnInfo = nullptr;
+    conn->OnDisconnect = nullptr;
+    conn->Tag = kFullSlot;
+    if (const long told = reasonLog.count(engine_.now()))
+        log("Connection from " + conn->HostName + " turned away: " + why + DropLog::more(told));
+    if (!farewell.empty())
+        conn->Send(farewell);
+    conn->Close();
+    delete conn;
+}
+
 void TServer::Sock1Accept(net::TSock*) {
     try {
         net::TSock* conn = nullptr;
         if (!Sock1.Accept(conn))
             return;
-        if (!connectionRate_.admit(conn->HostName, engine_.now())) {
-            // Unseen by the table: no slot, no notice, not even the "full" message.
-            conn->OnRead = nullptr;
-            conn->OnInfo = nullptr;
-            conn->OnDisconnect = nullptr;
-            log("Connection from " + conn->HostName + " turned away: too many connections");
-            conn->Close();
-            delete conn;
+        const std::string address = net::addressKey(conn->HostName);
+        // Unseen by the table: no slot, no notice, not even the "full" message. Slots are
+        // for players, not for connections that hold them without logging in.
+        if (!engine_.admitsWaiting(address)) {
+            turnAway(conn, waitingTurnedAway_, "too many of its connections wait for their login");
+            return;
+        }
+        if (!connectionRate_.admit(address, engine_.now())) {
+            turnAway(conn, rateTurnedAway_, "too many connections");
             return;
         }
         const int slot = engine_.chooseSlot();
         if (slot == kFullSlot) {
-            conn->OnRead = nullptr;
-            conn->OnInfo = nullptr;
-            conn->OnDisconnect = nullptr;
-            conn->Tag = kFullSlot;
-            log("Connection from " + conn->HostName + " turned away: the table is full");
-            conn->Send(HostEngine::fullMessage());
-            conn->Close();
-            delete conn;
+            turnAway(conn, fullTurnedAway_, "the table is full", HostEngine::fullMessage());
             return;
         }
         conns_[static_cast<std::size_t>(slot)] = conn;
@@ -124,7 +133,7 @@ void TServer::Sock1Accept(net::TSock*) {
         conn->OnInfo = tempsock.OnInfo;
         conn->OnRead = Sock1.OnRead;
         log("Connection from " + conn->HostName + " in slot " + std::to_string(slot));
-        engine_.seat(slot);
+        engine_.seat(slot, address);
         // A connection that never logs in would hold its slot for ever.
         QTimer::singleShot(loginTimeoutMs_, conn, [this, conn, slot] {
             if (conns_[static_cast<std::size_t>(slot)] != conn || engine_.player(slot).loggedin)

@@ -8,6 +8,7 @@
 // through logLine, never shown, and never reach the other players.
 
 #include "host/connection_rate.h"
+#include "host/drop_log.h"
 #include "host/host_engine.h"
 #include "net/frame_reader.h"
 #include "net/socket_pump.h"
@@ -70,6 +71,10 @@ private:
     void disconnectsock(int slot);
     void timerpauseTimer();
     net::TSock* connectionOf(net::TSock* sender) const;
+    // Closes a connection the table is not to see, and logs why (at most a line a second
+    // for each reason, counting the others).
+    void turnAway(net::TSock* conn, DropLog& reasonLog, const std::string& why,
+                  const std::string& farewell = {});
 
     // HostActions
     void sendTo(int slot, const std::string& message) override;
@@ -88,6 +93,10 @@ private:
     QTimer timerpause_;
     int loginTimeoutMs_;
     ConnectionRate connectionRate_;
+    // Connections turned away at the door, by reason.
+    DropLog waitingTurnedAway_{net::limits::kDropReportInterval.count()};
+    DropLog rateTurnedAway_{net::limits::kDropReportInterval.count()};
+    DropLog fullTurnedAway_{net::limits::kDropReportInterval.count()};
 };
 
 } // namespace pellamy::host

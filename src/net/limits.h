@@ -26,8 +26,18 @@ inline constexpr std::chrono::milliseconds kLoginTimeout{30'000};
 // New connections from one address within a window.
 inline constexpr int kConnectionsPerWindow = 20;
 inline constexpr std::chrono::milliseconds kConnectionWindow{10'000};
-// Chat, action and sound lines relayed for one connection: a steady rate and a burst.
-inline constexpr int kChatLinesPerSecond = 5;
+// Connections of one address that may wait for their login at the same time.
+inline constexpr int kWaitingLoginsPerAddress = 2;
+// Lines the host relays to everybody on behalf of one address (chat, actions, sounds,
+// watch changes, slides, game starts), shared by all its connections: a burst, then a
+// steady rate. The address keeps what it has used for at least kAllowanceMemory, so a
+// reconnect does not bring a fresh burst.
+inline constexpr int kChatLinesPerSecond = 10;
 inline constexpr int kChatBurst = 10;
+inline constexpr std::chrono::milliseconds kAllowanceMemory{60'000};
+// Bytes of a peer's text quoted in one line of the host's log.
+inline constexpr std::size_t kLoggedPeerBytes = 200;
+// Repeated drops from one source are told in at most one log line per interval.
+inline constexpr std::chrono::milliseconds kDropReportInterval{1'000};
 
 } // namespace pellamy::net::limits

@@ -37,10 +37,20 @@ std::string composeRaw(std::string_view word, std::string_view payload);
 // end a message early and smuggle a second one behind it.
 std::string cleanText(std::string_view typed);
 
-// Text a peer supplied, made fit to pass on: every control byte (CR and LF among them)
-// becomes a space, so a receiver that reads line by line never sees a line the peer
-// made up, and the text is cut to at most maxBytes at a UTF-8 character boundary.
+// Text a peer supplied, made fit to pass on. Every character a receiver could take for a
+// line or paragraph break or that turns text round becomes a space: control bytes below
+// 0x20 and DEL, the C1 controls U+0080 to U+009F (U+0085 among them), U+2028, U+2029 and
+// the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069). A byte sequence that is not UTF-8 (a stray byte, a cut-off or overlong form, a
+// surrogate) becomes U+FFFD, one for each broken piece, so no receiver can read a
+// character into it. The result is cut to at most maxBytes at a character boundary.
 std::string peerText(std::string_view text, std::size_t maxBytes);
+
+// A peer's text as the host's log quotes it: at most maxBytes of it (cut at a character
+// boundary, "..." marking the cut), with the characters peerText turns into spaces shown
+// escaped instead ("\x1B", "\u202E") and bytes that are not UTF-8 as "\xNN". The result
+// holds no control character; quoting it again changes nothing.
+std::string logQuote(std::string_view text, std::size_t maxBytes);
 
 // The longest prefix of text of at most maxBytes that does not end inside a UTF-8
 // character.

@@ -1,14 +1,21 @@
 #include "net/payload_reader.h"
 
+#include "net/limits.h"
+#include "net/message.h"
+
 #include <charconv>
 
 namespace pellamy::net {
 
 namespace {
 std::string conversionMessage(std::string_view text) {
+    const std::string_view quoted = cutUtf8(text, limits::kLoggedPeerBytes);
     std::string message;
-    message.reserve(text.size() + 32);
-    message.append(1, '\'').append(text).append("' is not a valid integer value");
+    message.reserve(quoted.size() + 36);
+    message.append(1, '\'').append(quoted);
+    if (quoted.size() < text.size())
+        message.append("...");
+    message.append("' is not a valid integer value");
     return message;
 }
 } // namespace
@@ -30,6 +37,12 @@ int toNumber(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size())
         throw ConversionError(text);
     return value;
+}
+
+int toUnsigned(std::string_view text) {
+    if (text.empty() || text.front() == '-')
+        throw ConversionError(text);
+    return toNumber(text);
 }
 
 std::vector<std::string> splitList(std::string_view text) {

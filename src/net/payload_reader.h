@@ -18,11 +18,15 @@ namespace pellamy::net {
 
 class ConversionError : public std::runtime_error {
 public:
+    // The message quotes at most the first 200 bytes of the text: a peer's field can be
+    // tens of kilobytes long.
     explicit ConversionError(std::string_view text);
 };
 
 // Decimal integer: an optional "-" and one or more digits, within int range.
 int toNumber(std::string_view text);
+// A number as the wire writes it: digits only, no sign, within int range.
+int toUnsigned(std::string_view text);
 
 // Splits at every "+"; an empty text is one empty item, a trailing "+" an empty last item.
 std::vector<std::string> splitList(std::string_view text);

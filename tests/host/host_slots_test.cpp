@@ -4,6 +4,8 @@
 
 #include "net/message.h"
 
+#include <regex>
+
 namespace pellamy::host::test {
 namespace {
 
@@ -34,17 +36,6 @@ TEST_F(HostTable, ANewcomerHearsOfItselfAndOfConnectedSlotsOnly) {
     EXPECT_EQ(seen(1), (Messages{"CMD_newplayerinfo+2+Eve+Adam"}));
     EXPECT_EQ(seen(3), Messages{});
     EXPECT_EQ(engine.player(2).name, "Eve+Adam");
-}
-
-TEST_F(HostTable, ASlotWhoseLoginIsUnfinishedIsListedWithAnEmptyName) {
-    seatPlayers({"Ann"});
-    ASSERT_EQ(connect(), 2);
-    ASSERT_EQ(connect(), 3);
-    clear();
-    login(3, "Cyd");
-    EXPECT_EQ(seen(3), (Messages{"CMD_newplayerinfo+3+Cyd", "CMD_existingplayers+1+Ann",
-                                 "CMD_existingplayers+2+"}));
-    EXPECT_EQ(seen(2), (Messages{"CMD_newplayerinfo+3+Cyd"}));
 }
 
 TEST_F(HostTable, TheTenthConnectionIsTurnedAway) {
@@ -110,9 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    "CMD_playasound+1+wave3+\t", std::string(62, 'a') + "\xC3\xA9",
                                    "CMD_playasound+1+wave3+ "},
                       PeerTextCase{"long sound", "Eve", "CMD_playasound+1+" + kLong, "Eve",
-                                   "CMD_playasound+1+" + kText}));
+                                   "CMD_playasound+1+" + kText},
+                      PeerTextCase{"a paragraph of its own",
+                                   "Eve\xE2\x80\xA9"
+                                   "Ann",
+                                   "CMD_chat+1+hi\xE2\x80\xA8"
+                                   "Bob chats: bye|clRed",
+                                   "Eve Ann", "CMD_chat+Eve Ann chats: hi Bob chats: bye|clRed"},
+                      PeerTextCase{"text turned round",
+                                   "\xE2\x80\xAE"
+                                   "Eve\xC2\x85",
+                                   "CMD_action+1+waves\xE2\x81\xA6|clRed\xE2\x80\x8F", " Eve ",
+                                   "CMD_action+ Eve  waves |clRed "},
+                      PeerTextCase{"broken UTF-8", "Eve\xC0\x8A", "CMD_chat+1+\xE2\x80|clRed",
+                                   "Eve\xEF\xBF\xBD\xEF\xBF\xBD",
+                                   "CMD_chat+Eve\xEF\xBF\xBD\xEF\xBF\xBD chats: "
+                                   "\xEF\xBF\xBD|clRed"}));
 
-TEST_F(HostTable, ChatBeyondFiveLinesASecondIsDroppedAfterABurstOfTen) {
+TEST_F(HostTable, ChatBeyondTenLinesASecondIsDroppedAfterABurstOfTen) {
     seatPlayers({"Ann", "Bob"});
     for (int i = 1; i <= 12; ++i)
         request(2, "CMD_chat+2+line " + std::to_string(i) + "|clRed");
@@ -124,8 +130,8 @@ TEST_F(HostTable, ChatBeyondFiveLinesASecondIsDroppedAfterABurstOfTen) {
                                 return l.find("lines are dropped") != std::string::npos;
                             }),
               1);
-    // A fifth of a second later one more line is allowed; Ann was never limited.
-    nowMs += 200;
+    // A tenth of a second later one more line is allowed; Ann was never limited.
+    nowMs += 100;
     request(2, "CMD_action+2+waves|clRed");
     request(2, "CMD_playasound+2+wave1+");
     request(1, "CMD_chat+1+still here|clRed");
@@ -134,27 +140,33 @@ TEST_F(HostTable, ChatBeyondFiveLinesASecondIsDroppedAfterABurstOfTen) {
     EXPECT_EQ(seen(1)[11], "CMD_chat+Ann chats: still here|clRed");
 }
 
-// A sustained flood once logged a line five times a second (each line let through ended
-// the "run" of drops); it is one line until the peer has been calm long enough for its
-// allowance to fill again.
-TEST_F(HostTable, ASustainedChatFloodIsLoggedOnceUntilItStops) {
+// A sustained flood once logged a line each time a line slipped through. It is one line a
+// second at most, each counting the lines dropped since the one before.
+TEST_F(HostTable, ASustainedChatFloodIsLoggedOnceASecondWithItsCount) {
     seatPlayers({"Ann", "Bob"});
-    auto floodFor = [&](int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            nowMs += 50;
-            request(2, "CMD_chat+2+spam|clRed");
+    for (int i = 0; i < 10 * 20; ++i) {
+        nowMs += 50;
+        request(2, "CMD_chat+2+spam|clRed");
+    }
+    engine.connectionClosed(2);
+    const std::size_t relayed = seen(1, "CMD_chat").size();
+    EXPECT_EQ(relayed, 10u + 100u - 1u); // the burst, then ten a second
+    long told = 0;
+    std::size_t lines = 0;
+    for (const std::string& l : out.logs) {
+        std::smatch m;
+        if (l.find("lines are dropped") != std::string::npos) {
+            ++lines;
+            told += 1;
+            if (std::regex_search(l, m, std::regex(R"(\((\d+) more since)")))
+                told += std::stol(m[1]);
+        } else if (std::regex_search(l, m, std::regex(R"(: (\d+) more messages dropped)"))) {
+            told += std::stol(m[1]);
         }
-    };
-    auto logged = [&] {
-        return std::count_if(out.logs.begin(), out.logs.end(), [](const std::string& l) {
-            return l.find("lines are dropped") != std::string::npos;
-        });
-    };
-    floodFor(10);
-    EXPECT_EQ(logged(), 1);
-    nowMs += 3000;
-    floodFor(1);
-    EXPECT_EQ(logged(), 2);
+    }
+    EXPECT_EQ(told, static_cast<long>(200 - relayed));
+    EXPECT_GE(lines, 9u);
+    EXPECT_LE(lines, 10u);
 }
 
 TEST_F(HostTable, APersonChattingAndClickingPhrasesNeverMeetsTheLimit) {
@@ -177,8 +189,6 @@ TEST_F(HostTable, ConnectionsTakeTurnsInTheQueue) {
         engine.received(2, "CMD_kickhim+2+1+"); // ignored, but each takes a tick
     engine.received(3, "CMD_chat+3+first|clRed");
     engine.received(1, "CMD_chat+1+second|clRed");
-    engine.socktimerTimer();
-    engine.socktimerTimer();
     engine.socktimerTimer();
     Messages heard = seen(1);
     std::sort(heard.begin(), heard.end());
@@ -367,8 +377,15 @@ TEST_F(HostTable, AMalformedNumberStopsOnlyThatMessage) {
     engine.received(2, "CMD_chat+2+still here|clRed");
     drain();
     EXPECT_EQ(seen(1), (Messages{"CMD_chat+Bob chats: still here|clRed"}));
-    EXPECT_EQ(out.logs.size(), 2u);
+    // The second drop follows the first within a second: it is counted, not logged.
+    EXPECT_EQ(out.logs.size(), 1u);
     EXPECT_NE(out.logs.front().find("'two' is not a valid integer value"), std::string::npos);
+    nowMs += 1000;
+    request(2, "CMD_chat+x+hi|clRed");
+    ASSERT_EQ(out.logs.size(), 2u);
+    EXPECT_NE(out.logs.back().find("'x' is not a valid integer value (1 more since the last"),
+              std::string::npos)
+        << out.logs.back();
 }
 
 TEST_F(HostTable, ADisconnectIsAnnouncedToTheOthersOnce) {

@@ -61,10 +61,11 @@ protected:
     }
     void rolls(std::initializer_list<int> faces) { dice.insert(dice.end(), faces); }
 
-    int connect() {
+    // Unless a test names one, each connection comes from an address of its own.
+    int connect(const std::string& address = {}) {
         int slot = engine.chooseSlot();
         EXPECT_NE(slot, kFullSlot);
-        engine.seat(slot);
+        engine.seat(slot, address.empty() ? "192.0.2." + std::to_string(slot) : address);
         return slot;
     }
     void login(int slot, const std::string& name, const std::string& version = kVersion) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,20 @@ protected:
         clients.push_back(std::make_unique<ScriptedClient>(server.listeningPort()));
         return *clients.back();
     }
+    // A connection from another address of this machine (127.0.0.2 and up).
+    AddressedClient& connectFrom(const std::string& address) {
+        peers.push_back(std::make_unique<AddressedClient>(address, server.listeningPort()));
+        return *peers.back();
+    }
+    AddressedClient& joinFrom(const std::string& address, const std::string& name) {
+        AddressedClient& peer = connectFrom(address);
+        EXPECT_TRUE(peer.login(name)) << name;
+        return peer;
+    }
+    int loggedCount(const QString& text) const {
+        return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                              [&](const QString& l) { return l.contains(text); }));
+    }
     bool logged(const QString& text) const {
         return std::any_of(log.begin(), log.end(),
                            [&](const QString& l) { return l.contains(text); });
@@ -60,6 +75,7 @@ protected:
     std::deque<int> dice;
     std::deque<int> draws;
     std::vector<std::unique_ptr<ScriptedClient>> clients;
+    std::vector<std::unique_ptr<AddressedClient>> peers;
     QStringList log;
 };
 
@@ -214,6 +230,64 @@ TEST_F(Host, AnAddressOpeningConnectionsTooFastHasTheExtraOnesClosedUnseen) {
     settle(100);
     EXPECT_TRUE(ann.messages.empty()) << "the table never heard of it";
     EXPECT_EQ(server.engine().slotcount(), 2);
+}
+
+// One address reopening eight silent connections whenever the login timeout closed them
+// kept every free slot, and another player was told the table was full.
+TEST_F(Host, AnAddressHasAtMostTwoConnectionsWaitingForTheirLoginAndTheTableSeesNone) {
+    ScriptedClient& ann = join("Ann");
+    std::vector<AddressedClient*> silent;
+    for (int i = 0; i < 2; ++i) {
+        silent.push_back(&connectFrom("127.0.0.6"));
+        ASSERT_TRUE(waitUntil([&] { return silent.back()->slot() != 0; })) << i;
+    }
+    // One after the other: the listener's backlog is short.
+    for (int i = 0; i < 20; ++i) {
+        AddressedClient& extra = connectFrom("127.0.0.6");
+        ASSERT_TRUE(extra.waitForClose()) << i;
+        EXPECT_TRUE(extra.messages.empty()) << "not even the table-is-full notice";
+    }
+    EXPECT_EQ(server.connectionCount(), 3);
+    // Turned away in a burst: counted, not one log line each.
+    EXPECT_GE(loggedCount("wait for their login"), 1);
+    EXPECT_LT(loggedCount("wait for their login"), 10);
+
+    // Another address still finds a seat, and hears only of the players who logged in.
+    AddressedClient& dee = joinFrom("127.0.0.7", "Dee");
+    EXPECT_EQ(dee.slot(), 4);
+    EXPECT_EQ(dee.with("CMD_existingplayers"), Messages{"CMD_existingplayers+1+Ann"});
+    // A waiting connection that goes is not announced; one that logs in is, and frees its
+    // place for another from its address.
+    silent[0]->close();
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 3; }));
+    ASSERT_TRUE(silent[1]->login("Eve"));
+    AddressedClient& later = connectFrom("127.0.0.6");
+    ASSERT_TRUE(waitUntil([&] { return later.slot() != 0; }));
+    settle(50);
+    EXPECT_EQ(ann.with("CMD_newplayerinfo"),
+              (Messages{"CMD_newplayerinfo+1+Ann", "CMD_newplayerinfo+4+Dee",
+                        "CMD_newplayerinfo+3+Eve"}));
+    EXPECT_TRUE(ann.with("CMD_playerdisconnected").empty());
+}
+
+// Seven connections from one address chatting flat out once pushed seven allowances'
+// worth of lines into every client.
+TEST_F(Host, TheConnectionsOfOneAddressShareOneAllowance) {
+    ScriptedClient& ann = join("Ann");
+    std::vector<AddressedClient*> crowd;
+    for (const char* name : {"Mal", "Mel", "Mil"})
+        crowd.push_back(&joinFrom("127.0.0.8", name));
+    for (int i = 0; i < 10; ++i)
+        for (AddressedClient* peer : crowd)
+            peer->send("CMD_chat+" + std::to_string(peer->slot()) + "+spam|clRed");
+    ASSERT_TRUE(waitUntil([&] { return ann.with("CMD_chat").size() >= 10; }));
+    // Thirty lines take ten queue ticks; the allowance grows by a line a tenth of a second.
+    settle(300);
+    EXPECT_LT(ann.with("CMD_chat").size(), 20u) << "one burst of ten, not three";
+    EXPECT_TRUE(logged("127.0.0.8 sends more than 10 lines a second"));
+    // Another address is not held back.
+    ann.send("CMD_chat+1+still here|clRed");
+    EXPECT_TRUE(crowd[0]->waitFor("CMD_chat+Ann chats: still here|clRed"));
 }
 
 TEST_F(Host, WhenSeatTwoDropsDuringItsTurnTheComputerPlaysOnAndPassesTheTurn) {

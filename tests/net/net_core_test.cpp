@@ -1,3 +1,4 @@
+#include "net/address_key.h"
 #include "net/dispatch.h"
 #include "net/frame_reader.h"
 #include "net/message.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,170 @@ TEST(Compose, PeerTextIsOneLineCutAtACharacterBoundary) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(peerText(c.text, c.limit), c.expected) << c.text;
+}
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+// U+2029 once let a player named "Eve<U+2029>Ann" write a bold line of "Ann" in every
+// chat; U+202E turned the rest of a line round.
+TEST(Compose, PeerTextMakesLineBreakingAndTurningCharactersSpaces) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"line separator",
+         "Eve\xE2\x80\xA8"
+         "Ann",
+         "Eve Ann"},
+        {"paragraph separator",
+         "Eve\xE2\x80\xA9"
+         "Ann chats: hi",
+         "Eve Ann chats: hi"},
+        {"next line",
+         "a\xC2\x85"
+         "b",
+         "a b"},
+        {"C1 controls", "\xC2\x80\xC2\x9B[2J\xC2\x9F", "  [2J "},
+        {"right-to-left override",
+         "abc\xE2\x80\xAE"
+         "fdp.exe",
+         "abc fdp.exe"},
+        {"marks and embeddings",
+         "\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "      "},
+        {"isolates", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "    "},
+        {"Arabic letter mark", "\xD8\x9C", " "},
+        {"letters stay", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB2 \xE2\x80\x94",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB2 \xE2\x80\x94"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peerText(c.text, 4096), c.expected) << c.what;
+}
+
+// Bytes that are not UTF-8 must not reach a receiver as they are: a lenient decoder reads
+// an overlong "\xC0\x8A" as a line feed, and a stray lead byte before a character can
+// swallow it or be joined to what follows.
+TEST(Compose, PeerTextReplacesEveryBrokenPieceOfUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"overlong line feed",
+         "a\xC0\x8A"
+         "b",
+         64, "a" + kFFFD + kFFFD + "b"},
+        {"overlong three-byte form", "\xE0\x80\x8A", 64, kFFFD + kFFFD + kFFFD},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         64, "a" + kFFFD + "b"},
+        {"lead byte before a control", "\xE2\xE2\x80\xAE", 64, kFFFD + " "},
+        {"lead byte before a line feed", "\xC3\n", 64, kFFFD + " "},
+        {"cut-off character at the end", "ab\xE2\x80", 64, "ab" + kFFFD},
+        {"surrogate", "\xED\xA0\x80", 64, kFFFD + kFFFD + kFFFD},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 64, kFFFD + kFFFD + kFFFD + kFFFD},
+        {"bytes never in UTF-8", "\xFE\xFF\xC1\xBF", 64, kFFFD + kFFFD + kFFFD + kFFFD},
+        {"a replacement that does not fit", "ab\xFF", 4, "ab"},
+        {"a replacement that fits", "ab\xFF", 5, "ab" + kFFFD},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peerText(c.text, c.limit), c.expected) << c.what;
+}
+
+// Whatever the bytes, the result is well-formed UTF-8 within the limit, holds none of the
+// characters that are made spaces, and cleaning it again changes nothing.
+TEST(Compose, PeerTextOfRandomBytesIsCleanUtf8) {
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    // Bytes drawn mostly from those that make up the awkward cases.
+    const std::string alphabet = "a+|\n\x1B\x7F\x80\x85\x8A\x9F\xA8\xA9\xAE\xBF\xC0\xC2\xD8"
+                                 "\xE0\xE2\xED\xF0\xF4\xF5\xFF";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text)
+            c = random() % 4 == 0 ? static_cast<char>(random() % 256)
+                                  : alphabet[random() % alphabet.size()];
+        const std::size_t limit = random() % 48;
+        const std::string clean = peerText(text, limit);
+        ASSERT_LE(clean.size(), limit) << "seed " << seed;
+        ASSERT_EQ(peerText(clean, limit), clean) << "seed " << seed;
+        // Each character is ASCII from 0x20 to 0x7E, or a well-formed sequence that is
+        // none of the characters made spaces.
+        for (std::size_t at = 0; at < clean.size();) {
+            const auto b = static_cast<unsigned char>(clean[at]);
+            std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+            ASSERT_TRUE(b >= 0x20 && b != 0x7F && (b < 0x80 || b >= 0xC2) && b <= 0xF4)
+                << "seed " << seed;
+            ASSERT_LE(at + length, clean.size()) << "seed " << seed;
+            char32_t c = length == 1 ? b : b & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(clean[at + k]);
+                ASSERT_EQ(next & 0xC0, 0x80) << "seed " << seed;
+                c = (c << 6) | (next & 0x3F);
+            }
+            const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+            ASSERT_GE(c, smallest[length]) << "seed " << seed;
+            ASSERT_LE(c, 0x10FFFFu) << "seed " << seed;
+            ASSERT_FALSE(c >= 0xD800 && c <= 0xDFFF) << "seed " << seed;
+            ASSERT_FALSE(c <= 0x9F && c >= 0x7F) << "seed " << seed;
+            ASSERT_FALSE(c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E || c == 0x200F ||
+                         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+                << "seed " << seed;
+            at += length;
+        }
+    }
+}
+
+TEST(Compose, LogQuoteShowsControlsEscapedAndCutsLongText) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string expected;
+    } cases[] = {
+        {"Eve\x1B[2J\r\n", 64, "Eve\\x1B[2J\\x0D\\x0A"},
+        {"a\x7F"
+         "b\xC2\x85"
+         "c\xE2\x80\xA9"
+         "d\xE2\x80\xAE"
+         "e",
+         64, "a\\x7Fb\\u0085c\\u2029d\\u202Ee"},
+        {"caf\xC3\xA9", 64, "caf\xC3\xA9"},
+        {"bad\xC0\x8A\xFF", 64, "bad\\xC0\\x8A\\xFF"},
+        {std::string(300, 'x'), 200, std::string(200, 'x') + "..."},
+        {std::string(199, 'x') + "\xC3\xA9", 200, std::string(199, 'x') + "..."},
+        {"", 200, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string quoted = logQuote(c.text, c.limit);
+        EXPECT_EQ(quoted, c.expected) << c.text;
+        EXPECT_EQ(logQuote(quoted, quoted.size()), quoted) << "quoting twice";
+    }
+}
+
+TEST(AddressKey, IsTheIpv4AddressOrTheIpv6Network) {
+    struct Case {
+        const char* host;
+        const char* key;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"2001:db8:1:2:a:b:c:d", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::99", "2001:db8:1:2::/64"},
+        {"2001:DB8:1:2:0:0:0:1", "2001:db8:1:2::/64"},
+        {"2001:db8::1", "2001:db8:0:0::/64"},
+        {"fe80::1%eth0", "fe80:0:0:0::/64"},
+        {"[2001:db8:1:2::5]", "2001:db8:1:2::/64"},
+        {"::1", "0:0:0:0::/64"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"::ffff:c000:207", "192.0.2.7"},
+        {"2001:db8::1::2", "2001:db8::1::2"}, // not an address: its own key
+        {"1:2:3:4:5:6:7:8:9", "1:2:3:4:5:6:7:8:9"},
+        {"host.example", "host.example"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(addressKey(c.host), c.key) << c.host;
 }
 
 TEST(ReceiveQueue, CountsTheBytesItHolds) {
@@ -251,6 +417,27 @@ TEST(PayloadReader, NumbersAreDecimalOrAConversionError) {
         FAIL();
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+}
+
+// Counts on the wire carry no sign: a start request's marks of -3 once reached every
+// client.
+TEST(PayloadReader, UnsignedNumbersRefuseASign) {
+    EXPECT_EQ(toUnsigned("5"), 5);
+    EXPECT_EQ(toUnsigned("007"), 7);
+    EXPECT_EQ(toUnsigned("0"), 0);
+    for (const char* text : {"-3", "-0", "", "+3", " 3", "99999999999"})
+        EXPECT_THROW(toUnsigned(text), ConversionError) << "'" << text << "'";
+}
+
+// A field of 60 KB once went into the error's text whole, and from there into the log.
+TEST(PayloadReader, AConversionErrorQuotesAShortStartOfTheText) {
+    try {
+        toNumber(std::string(60'000, 'x'));
+        FAIL();
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'" + std::string(200, 'x') + "...' is not a valid integer value");
     }
 }
 
