@@ -72,6 +72,7 @@ void HostEngine::seat(int slot) {
     relay_[static_cast<std::size_t>(slot)] = {net::limits::kChatBurst * kRelayLine, clock_(),
                                               false};
     actions_.sendTo(slot, compose("CMD_sendlogininfo", {slot}));
+    seatChanged(slot);
 }
 
 std::string HostEngine::fullMessage() {
@@ -96,6 +97,8 @@ void HostEngine::connectionClosed(int slot) {
     p.connected = false;
     p.loggedin = false;
     p.name.clear();
+    if (wasConnected)
+        seatChanged(slot);
     // A second report of the same close must not move the turn on twice.
     if (!wasConnected || !gameon_ || slot != currentplayer_)
         return;
