@@ -257,6 +257,25 @@ void HostEngine::seatChanged(int seat) {
         player(seat).score = kNotScored;
         sendToAllBut(seat, "CMD_updatescores" + scoreList() + net::kTerminator);
     }
+    int seats = 0;
+    for (int s = 1; s <= kSeatCount; ++s)
+        if (inPlay(s))
+            ++seats;
+    if (seats < 2)
+        endWithoutWinner();
+}
+
+void HostEngine::endWithoutWinner() {
+    // Nobody wins a game against nobody: it ends here, no winner is announced, so no
+    // tally counts it, and the table waits for a new start.
+    stopPause();
+    gameon_ = false;
+    currentplayer_ = 0;
+    roundFirst_ = 0;
+    scored_.fill(false);
+    sendToAll(composeRaw("CMD_action", "The game is over without a winner: fewer than two "
+                                       "players are left at the table.|clBlue"));
+    note("The game ends without a winner: fewer than two seats are in play");
 }
 
 void HostEngine::timerpauseTimer() {

@@ -211,8 +211,9 @@ private:
     // Seat 2, or a seat with a connection: a seat that takes turns.
     bool inPlay(int seat) const;
     // A seat was taken or left during a game: a turn played by its previous occupant no
-    // longer counts.
+    // longer counts, and a game left with fewer than two seats in play ends.
     void seatChanged(int seat);
+    void endWithoutWinner();
     // "+" seat "+" score "+" marks for seats 1 to 6, as "CMD_updatescores" carries them.
     std::string scoreList() const;
 

@@ -1,4 +1,5 @@
-// Rounds: one turn for each seat in play, and marks only for turns played.
+// Rounds: one turn for each seat in play, marks only for turns played, and a game that
+// ends without a winner when fewer than two seats are left in play.
 
 #include "host_table.h"
 #include "open_tiles.h"
@@ -11,6 +12,8 @@ namespace pellamy::host::test {
 namespace {
 
 const std::vector<std::string> kNames{"Ann", "Bob", "Cyd", "Dee", "Eve", "Fay", "Gil"};
+const std::string kNoWinner = "CMD_action+The game is over without a winner: fewer than two "
+                              "players are left at the table.|clBlue";
 const std::string kNoMark =
     "CMD_action+No mark this round: nobody at the table finished a turn in it.|clBlue";
 
@@ -328,6 +331,100 @@ TEST_F(Rounds, ANewcomerSeesNoScoreForATurnThatNoLongerCounts) {
     EXPECT_EQ(seen(2, "CMD_updatescores"),
               Messages{"CMD_updatescores+1+7+0+2+0+0+3+0+0+4+0+0+5+0+0+6+0+0"});
     EXPECT_EQ(engine.currentplayer(), 3);
+}
+
+// --- A game needs two -------------------------------------------------------------------
+
+enum class When { OwnTurn, EndOfTurn, OtherTurn, BetweenRounds };
+
+struct LastLeaver {
+    When when;
+    bool computer; // seat 2 is the computer's; else Bob holds it
+};
+
+void PrintTo(const LastLeaver& l, std::ostream* os) {
+    static const char* names[] = {"during its turn", "at the end of its turn",
+                                  "during seat 2's turn", "between rounds"};
+    *os << "the last other seat leaves " << names[static_cast<int>(l.when)]
+        << (l.computer ? ", the computer in seat 2" : ", a person in seat 2");
+}
+
+class GameNeedsTwo : public Rounds, public ::testing::WithParamInterface<LastLeaver> {};
+
+// At a window-less host everybody but seat 2 may leave. Before, the game went on with
+// seat 2 alone, gaining a mark each round until it won a game against nobody, which the
+// tallies then counted.
+TEST_P(GameNeedsTwo, WithOneSeatLeftInPlayTheGameEndsWithoutAWinner) {
+    const auto [when, computer] = GetParam();
+    seatNames(7); // Gil watches from slot 7
+    for (int slot = 4; slot <= 6; ++slot)
+        engine.connectionClosed(slot);
+    if (computer)
+        engine.connectionClosed(2);
+    startGame(3, 0);
+    engine.connectionClosed(1); // the first player leaves during the first turn
+    ASSERT_TRUE(engine.gameon()) << "seats 2 and 3 play on";
+    ASSERT_EQ(engine.currentplayer(), 2);
+    if (when != When::OtherTurn) {
+        finishTurn(2, 9);
+        ticks(3);
+        ASSERT_EQ(engine.currentplayer(), 3);
+    }
+    if (when == When::EndOfTurn || when == When::BetweenRounds)
+        finishTurn(3, 6);
+    if (when == When::BetweenRounds) {
+        ticks(3);
+        ASSERT_EQ(seen(7, "CMD_roundwinner"), Messages{"CMD_roundwinner+3"});
+        ASSERT_EQ(engine.pauseTag(), PauseTag::NextRound);
+    }
+    clear();
+    engine.connectionClosed(3);
+
+    Messages expected{"CMD_playerdisconnected+3+Cyd"};
+    if (when == When::EndOfTurn) // Cyd's 6 no longer counts and leaves the boards
+        expected.push_back("CMD_updatescores+1+0+0+2+9+0+3+0+0+4+0+0+5+0+0+6+0+0");
+    expected.push_back(kNoWinner);
+    EXPECT_EQ(seen(7), expected);
+    EXPECT_FALSE(engine.gameon());
+    EXPECT_FALSE(out.pauseOn);
+    if (!computer) {
+        // Bob, alone, has no turn left to play.
+        request(2, "CMD_slide+2+down+7+");
+        request(2, "CMD_closethem+2+3+4");
+        EXPECT_EQ(seen(7), expected);
+    }
+
+    // Nobody's tally counts the game, and whoever takes seat 1 may start the next one.
+    clear();
+    ASSERT_EQ(connect(), 1);
+    login(1, "Dan");
+    EXPECT_EQ(seen(1, "CMD_gamestats"), Messages{}) << "no game is running";
+    startGame(3, 0);
+    EXPECT_EQ(seen(7, "CMD_startgame"), Messages{"CMD_startgame+Ann+3+"});
+    EXPECT_EQ(seen(7, "CMD_nextplayer"), Messages{"CMD_nextplayer+1"});
+    EXPECT_TRUE(engine.gameon());
+    for (const auto& [slot, message] : out.sent)
+        EXPECT_NE(message.rfind("CMD_winner+", 0), 0u) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostTable, GameNeedsTwo,
+    ::testing::Values(LastLeaver{When::OwnTurn, false}, LastLeaver{When::OwnTurn, true},
+                      LastLeaver{When::EndOfTurn, false}, LastLeaver{When::EndOfTurn, true},
+                      LastLeaver{When::OtherTurn, false}, LastLeaver{When::OtherTurn, true},
+                      LastLeaver{When::BetweenRounds, false},
+                      LastLeaver{When::BetweenRounds, true}));
+
+// Seat 2 is always in play: a player left alone with the computer still has a game.
+TEST_F(Rounds, APlayerAndTheComputerAreAGameOfTwo) {
+    seatNames(3);
+    engine.connectionClosed(2);
+    startGame(3, 0);
+    engine.connectionClosed(3);
+    EXPECT_TRUE(engine.gameon());
+    EXPECT_EQ(seen(1, "CMD_action"), Messages{});
+    engine.connectionClosed(1);
+    EXPECT_FALSE(engine.gameon());
 }
 
 } // namespace
