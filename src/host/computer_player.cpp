@@ -78,30 +78,13 @@ void HostEngine::setExpert(bool on) {
 }
 
 std::optional<int> HostEngine::lowestSoFar(int seat) const {
-    // Play the order of turns forward from the current seat, as findplayer and
-    // checkforroundover will: every seat reached before the round ends still has a turn
-    // to come in this round, and its present score will be replaced.
-    auto counts = [this](int s) { return s == 2 || seated(s); };
-    const int first = seated(1) ? 1 : 2;
-    std::array<bool, kSeatCount + 1> played = hadTurn_;
-    std::array<bool, kSeatCount + 1> toPlay{};
-    int next = currentplayer_;
-    for (int step = 0; step < 2 * kSeatCount && validSeat(currentplayer_); ++step) {
-        do {
-            next = next >= kSeatCount || next < 1 ? 1 : next + 1;
-        } while (!counts(next));
-        if (next == first && played[static_cast<std::size_t>(first)])
-            break;
-        played[static_cast<std::size_t>(next)] = true;
-        toPlay[static_cast<std::size_t>(next)] = true;
-    }
+    // Every seat plays once a round, so a finished turn's score stands unless its seat
+    // changes hands; the seats still to play can only go lower.
     std::optional<int> lowest;
-    for (int s = 1; s <= kSeatCount; ++s) {
-        if (s == seat || toPlay[static_cast<std::size_t>(s)] || !counts(s))
-            continue;
-        if (!lowest || player(s).score < *lowest)
+    for (int s = 1; s <= kSeatCount; ++s)
+        if (s != seat && scored_[static_cast<std::size_t>(s)] &&
+            (!lowest || player(s).score < *lowest))
             lowest = player(s).score;
-    }
     return lowest;
 }
 

@@ -75,52 +75,65 @@ void HostEngine::startgame(int from, const std::string& rest) {
         if (seated(seat))
             ++present;
     }
-    hadTurn_.fill(false);
+    roundFirst_ = 0;
+    scored_.fill(false);
     note("Game started by " + starter + ", " + std::to_string(markstowin_) + " marks to win");
     currentplayer_ = roll(1 + present);
     findplayer();
 }
 
+bool HostEngine::inPlay(int seat) const {
+    // Seat 2 is always in play: the computer plays it when nobody holds it.
+    return seat == 2 || (validSeat(seat) && seated(seat));
+}
+
 void HostEngine::findplayer() {
-    // Seat 2 is always eligible: the computer plays it when nobody holds it.
-    do {
+    // The next seat in play, unless the turn comes back to the round's first place before
+    // it: then every seat in play has had its turn, whether or not that first seat is
+    // still held. Seat 2 is always in play, so one lap always ends the search.
+    for (int step = 0; step < kSeatCount; ++step) {
         currentplayer_ =
-            currentplayer_ >= kSeatCount || currentplayer_ < 0 ? 1 : currentplayer_ + 1;
-    } while (!seated(currentplayer_) && currentplayer_ != 2);
+            currentplayer_ >= kSeatCount || currentplayer_ < 1 ? 1 : currentplayer_ + 1;
+        if (currentplayer_ == roundFirst_ || inPlay(currentplayer_))
+            break;
+    }
     checkforroundover();
 }
 
 void HostEngine::checkforroundover() {
-    // Rounds are counted from seat 1, the hosting player. A window-less host can lose the
-    // player in seat 1 mid-game; the round then runs from seat 2, which the computer
-    // always holds, so rounds still end and an empty seat 1 gains no marks.
-    //
-    // The round is over when the turn comes back to its first seat after that seat has
-    // played in it. Turns are counted per round, not per game: when seat 1 leaves and seat
-    // 2 becomes the first seat mid-round, seat 2 must still have its turn in this round.
-    const int first = seated(1) ? 1 : 2;
-    if (!hadTurn_[static_cast<std::size_t>(first)] || currentplayer_ != first) {
+    // A round is one turn for each seat in play, in seat order from the seat it starts
+    // with (the random one in the first round, seat 1 or the next seat in play later). A
+    // seat taken after its place has passed plays from the next round.
+    if (currentplayer_ != roundFirst_) {
+        if (roundFirst_ == 0)
+            roundFirst_ = currentplayer_;
         startturn();
         return;
     }
-    auto counts = [this](int seat) { return seat == 2 || seated(seat); };
-    int lowest = first;
-    for (int seat = first + 1; seat <= kSeatCount; ++seat)
-        if (player(seat).score < player(lowest).score && counts(seat))
-            lowest = seat;
-    const int low = player(lowest).score;
-    ++player(lowest).marks;
-    std::string winners = std::to_string(lowest);
+    // Only a turn its present occupant finished in this round earns a seat a mark.
+    std::optional<int> low;
+    for (int seat = 1; seat <= kSeatCount; ++seat)
+        if (scored_[static_cast<std::size_t>(seat)] && (!low || player(seat).score < *low))
+            low = player(seat).score;
+    std::string winners;
     for (int seat = 1; seat <= kSeatCount; ++seat) {
-        if (seat != lowest && player(seat).score == low && (seat == first || counts(seat))) {
+        if (low && scored_[static_cast<std::size_t>(seat)] && player(seat).score == *low) {
             ++player(seat).marks;
-            winners += '+' + std::to_string(seat);
+            winners += (winners.empty() ? "" : "+") + std::to_string(seat);
         }
     }
-    sendToAll(composeRaw("CMD_roundwinner", winners));
+    if (winners.empty()) {
+        // An empty winner list would reach clients as a seat number that does not parse.
+        sendToAll(composeRaw(
+            "CMD_action", "No mark this round: nobody at the table finished a turn in it.|clBlue"));
+        note("No mark this round: no seat finished a turn in it");
+    } else {
+        sendToAll(composeRaw("CMD_roundwinner", winners));
+    }
     for (int seat = 1; seat <= kSeatCount; ++seat)
         player(seat).score = 0;
-    hadTurn_.fill(false);
+    scored_.fill(false);
+    roundFirst_ = 0;
     if (!checkforwin())
         schedule(PauseTag::NextRound, 5);
 }
@@ -148,7 +161,6 @@ bool HostEngine::checkforwin() {
 
 void HostEngine::startturn() {
     ++player(currentplayer_).turns;
-    hadTurn_[static_cast<std::size_t>(currentplayer_)] = true;
     tiles_ = openTiles();
     sendToAll(compose("CMD_nextplayer", {currentplayer_}));
     getdice();
@@ -174,6 +186,7 @@ void HostEngine::getdice() {
 
 void HostEngine::endTurn(int seat, int points) {
     player(seat).score = points;
+    scored_[static_cast<std::size_t>(seat)] = true;
     sendToAll(compose("CMD_scores", {seat, points, points, ""}));
     schedule(PauseTag::NextPlayer, 3);
 }
@@ -226,6 +239,49 @@ void HostEngine::closethem(const std::string& text, int requester) {
     endTurn(seat, 0);
 }
 
+std::string HostEngine::scoreList() const {
+    std::string list;
+    for (int seat = 1; seat <= kSeatCount; ++seat) {
+        const tplayer& p = player(seat);
+        list += '+' + std::to_string(seat) + '+' +
+                std::to_string(p.score == kNotScored ? 0 : p.score) + '+' + std::to_string(p.marks);
+    }
+    return list;
+}
+
+void HostEngine::seatChanged(int seat) {
+    if (!gameon_ || !validSeat(seat))
+        return;
+    const auto index = static_cast<std::size_t>(seat);
+    if (scored_[index]) {
+        // The turn belonged to whoever held the seat before: it earns the seat nothing
+        // now, and its score leaves every board, which shows 0 for a seat still without
+        // a turn in the round.
+        scored_[index] = false;
+        player(seat).score = kNotScored;
+        sendToAllBut(seat, "CMD_updatescores" + scoreList() + net::kTerminator);
+    }
+    int seats = 0;
+    for (int s = 1; s <= kSeatCount; ++s)
+        if (inPlay(s))
+            ++seats;
+    if (seats < 2)
+        endWithoutWinner();
+}
+
+void HostEngine::endWithoutWinner() {
+    // Nobody wins a game against nobody: it ends here, no winner is announced, so no
+    // tally counts it, and the table waits for a new start.
+    stopPause();
+    gameon_ = false;
+    currentplayer_ = 0;
+    roundFirst_ = 0;
+    scored_.fill(false);
+    sendToAll(composeRaw("CMD_action", "The game is over without a winner: fewer than two "
+                                       "players are left at the table.|clBlue"));
+    note("The game ends without a winner: fewer than two seats are in play");
+}
+
 void HostEngine::timerpauseTimer() {
     if (!pauseRunning_)
         return;
@@ -243,12 +299,10 @@ void HostEngine::timerpauseTimer() {
         break;
     case PauseTag::NextRound:
         sendToAll(compose("CMD_clearscores", {""}));
-        // The round starts at seat 1; at a window-less host that seat may have been left
-        // during the pause, and the next seat that plays starts instead.
-        if (currentplayer_ == 2 || seated(currentplayer_))
-            startturn();
-        else
-            findplayer();
+        // The round starts at seat 1; at a window-less host that seat may be empty, and
+        // the next seat in play starts instead.
+        currentplayer_ = 0;
+        findplayer();
         break;
     case PauseTag::None:
         break;

@@ -113,6 +113,8 @@ void HostEngine::connectionClosed(int slot) {
     p.connected = false;
     p.loggedin = false;
     p.name.clear();
+    if (wasSeated)
+        seatChanged(slot);
     // A second report of the same close must not move the turn on twice, and a
     // connection that never logged in held no turn (the computer plays seat 2 meanwhile).
     if (!wasSeated || !gameon_ || slot != currentplayer_)
@@ -282,6 +284,8 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     newcomer.name = name;
     newcomer.connected = true;
     newcomer.loggedin = true;
+    // A turn the seat's previous occupant played no longer counts for it.
+    seatChanged(slot);
     note(name + " logged in to slot " + std::to_string(slot) +
          (version == kVersion ? std::string() : " with version " + net::logQuote(version, 16)));
 

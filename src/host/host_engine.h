@@ -148,8 +148,8 @@ public:
     void setExpert(bool on);
     bool expert() const { return expert_; }
     // The lowest score that will stand when the round ends: that of the seats, other than
-    // `seat`, that count in this round and have no turn left in it. None while every
-    // other seat still has a turn to come.
+    // `seat`, whose present occupant has finished a turn in this round. None while no
+    // other seat has.
     std::optional<int> lowestSoFar(int seat) const;
     void cplay();
     void cgetdice2() { cgetdice(2); }
@@ -238,8 +238,19 @@ private:
     // By address key; an address unheard of for kAllowanceMemory is forgotten (its
     // allowance would be full again by then anyway).
     std::unordered_map<std::string, RelayAllowance> allowances_;
-    // Seats that have had a turn in the running round.
-    std::array<bool, kSeatCount + 1> hadTurn_{};
+    // The running round (game_rules.cpp). It starts at roundFirst_ (0 until its first turn)
+    // and is over when the turn comes back to that place; scored_ holds the seats whose
+    // present occupant has finished a turn in it, the only seats that can gain its mark.
+    int roundFirst_ = 0;
+    std::array<bool, kSeatCount + 1> scored_{};
+    // Seat 2, or a seat with a connection: a seat that takes turns.
+    bool inPlay(int seat) const;
+    // A seat was taken or left during a game: a turn played by its previous occupant no
+    // longer counts, and a game left with fewer than two seats in play ends.
+    void seatChanged(int seat);
+    void endWithoutWinner();
+    // "+" seat "+" score "+" marks for seats 1 to 6, as "CMD_updatescores" carries them.
+    std::string scoreList() const;
 
     bool gameon_ = false;
     bool expert_ = false;

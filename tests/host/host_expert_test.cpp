@@ -60,24 +60,19 @@ TEST_F(HostTable, AfterALowScoreTheExpertPlaysForTheChanceOfMatchingIt) {
 
 TEST_F(HostTable, OnlyScoresThatStandAtTheRoundsEndSetTheExpertsAim) {
     seatPlayers({"Ann", "Bob", "Cyd", "Dee"});
-    startGame(5, 2); // the first round runs 3, 4, 1, 2, 3, 4
+    startGame(5, 2); // the first round runs 3, 4, 1, 2
     EXPECT_EQ(engine.lowestSoFar(3), std::nullopt);
-    finishTurn(3, 5);
-    ticks(3);
-    finishTurn(4, 7);
-    ticks(3);
-    // Seats 3 and 4 play again in this round: their scores will not stand.
-    EXPECT_EQ(engine.lowestSoFar(1), std::nullopt);
-    finishTurn(1, 9);
-    ticks(3);
-    EXPECT_EQ(engine.lowestSoFar(2), std::optional<int>(9));
-    finishTurn(2, 6);
-    ticks(3);
-    EXPECT_EQ(engine.lowestSoFar(3), std::optional<int>(6));
     finishTurn(3, 8);
     ticks(3);
-    EXPECT_EQ(engine.lowestSoFar(4), std::optional<int>(6));
-    finishTurn(4, 4);
+    EXPECT_EQ(engine.lowestSoFar(4), std::optional<int>(8));
+    finishTurn(4, 7);
+    ticks(3);
+    EXPECT_EQ(engine.lowestSoFar(1), std::optional<int>(7));
+    finishTurn(1, 9);
+    ticks(3);
+    // A seat's own score is not one to beat.
+    EXPECT_EQ(engine.lowestSoFar(4), std::optional<int>(8));
+    finishTurn(2, 6);
     ticks(3); // the round ends
     ticks(5);
     // A new round: the zeros of the reset are not scores anyone played.

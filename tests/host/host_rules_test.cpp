@@ -193,7 +193,10 @@ TEST_F(HostTable, ADepartedSeatGainsNothingAndTheComputersSeatTwoCounts) {
     finishTurn(3, 0);
     clear();
     engine.connectionClosed(3);
-    EXPECT_EQ(seen(1), (Messages{"CMD_playerdisconnected+3+Cyd", "CMD_roundwinner+1+2"}));
+    // Seat 3's 0 leaves the boards with its player.
+    EXPECT_EQ(seen(1), (Messages{"CMD_playerdisconnected+3+Cyd",
+                                 "CMD_updatescores+1+5+0+2+5+0+3+0+0+4+0+0+5+0+0+6+0+0",
+                                 "CMD_roundwinner+1+2"}));
     EXPECT_EQ(engine.player(3).marks, 0);
 }
 
@@ -225,24 +228,6 @@ TEST_F(HostTable, ATieAtTheTopPlaysAnotherRoundAndALeadWins) {
     EXPECT_EQ(engine.player(1).marks, 3);
 }
 
-TEST_F(HostTable, TheFirstRoundRunsUntilSeatOneComesRoundAgain) {
-    seatPlayers({"Ann", "Bob", "Cyd", "Dee"});
-    startGame(5, 2);
-    // Seat 3's first turn (0) is replaced by its second (10); seat 1's 4 is lowest.
-    const std::vector<std::pair<int, int>> turns{{3, 0}, {4, 6}, {1, 4}, {2, 5}, {3, 10}, {4, 6}};
-    for (const auto& [seat, score] : turns) {
-        finishTurn(seat, score);
-        ticks(3);
-    }
-    Messages order;
-    for (const std::string& m : seen(1))
-        if (m.rfind("CMD_nextplayer+", 0) == 0 || m.rfind("CMD_roundwinner+", 0) == 0)
-            order.push_back(m);
-    EXPECT_EQ(order, (Messages{"CMD_nextplayer+3", "CMD_nextplayer+4", "CMD_nextplayer+1",
-                               "CMD_nextplayer+2", "CMD_nextplayer+3", "CMD_nextplayer+4",
-                               "CMD_roundwinner+1"}));
-}
-
 TEST_F(HostTable, SeatTwoIsAlwaysPlayedAndEmptySeatsAreSkipped) {
     seatPlayers({"Ann", "Bob", "Cyd", "Dee", "Eve", "Fay", "Gil"});
     for (int slot = 2; slot <= 6; ++slot)
@@ -252,36 +237,11 @@ TEST_F(HostTable, SeatTwoIsAlwaysPlayedAndEmptySeatsAreSkipped) {
     ticks(3);
     finishTurn(1, 6);
     ticks(3);
-    finishTurn(2, 3);
-    ticks(3);
     Messages order;
     for (const std::string& m : seen(1))
         if (m.rfind("CMD_nextplayer+", 0) == 0 || m.rfind("CMD_roundwinner+", 0) == 0)
             order.push_back(m);
-    EXPECT_EQ(order, (Messages{"CMD_nextplayer+2", "CMD_nextplayer+1", "CMD_nextplayer+2",
-                               "CMD_roundwinner+2"}));
-}
-
-TEST_F(HostTable, ALateJoinerKeepsTheZeroOfTheResetAndCanGainAMark) {
-    seatPlayers({"Ann", "Bob", "Cyd", "Dee"});
-    engine.connectionClosed(3);
-    startGame(5, 0);
-    for (const auto& [seat, score] : std::vector<std::pair<int, int>>{{1, 3}, {2, 5}, {4, 7}}) {
-        finishTurn(seat, score);
-        ticks(3);
-    }
-    ticks(5);
-    finishTurn(1, 4);
-    ticks(3);
-    finishTurn(2, 5);
-    ticks(3);
-    ASSERT_EQ(engine.currentplayer(), 4);
-    ASSERT_EQ(connect(), 3);
-    login(3, "Cyd");
-    finishTurn(4, 6);
-    clear();
-    ticks(3);
-    EXPECT_EQ(seen(1, "CMD_roundwinner"), Messages{"CMD_roundwinner+3"});
+    EXPECT_EQ(order, (Messages{"CMD_nextplayer+2", "CMD_nextplayer+1", "CMD_roundwinner+1"}));
 }
 
 struct Choice {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace pellamy::host::test {
 namespace {
@@ -72,6 +73,44 @@ TEST_P(HostProgram, ReportsItsTableAndClosesInOrderOnASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostProgram, ::testing::Values(SIGINT, SIGTERM));
+
+// Left alone in seat 2, Bob once played on against nobody until he won. The game ends
+// without a winner instead, and the next player in seat 1 starts a new one.
+TEST(HostProgramGame, AGameLeftWithOneSeatInPlayEndsWithoutAWinner) {
+    QByteArray output; // outlives the process, which may still report while it goes
+    QProcess process;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                     [&] { output += process.readAllStandardOutput(); });
+    process.start(PELLAMY_HOST_BINARY, {"--port", "0"});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return output.contains("Listening on port "); }));
+    const QByteArray line = output.mid(output.indexOf("Listening on port ") + 18);
+    const auto port = static_cast<std::uint16_t>(line.left(line.indexOf('\n')).toUInt());
+
+    auto ann = std::make_unique<ScriptedClient>(port);
+    ASSERT_TRUE(ann->login("Ann"));
+    ScriptedClient bob(port);
+    ASSERT_TRUE(bob.login("Bob"));
+    ASSERT_EQ(bob.slot(), 2);
+    ann->send("CMD_startgame+Ann+3+");
+    ASSERT_TRUE(bob.waitFor("CMD_startgame+Ann+3+"));
+    ann.reset();
+    EXPECT_TRUE(bob.waitFor("CMD_action+The game is over without a winner: fewer than two "
+                            "players are left at the table.|clBlue"));
+    EXPECT_TRUE(waitUntil([&] { return output.contains("The game ends without a winner"); }));
+
+    ScriptedClient dan(port);
+    ASSERT_TRUE(dan.login("Dan"));
+    ASSERT_EQ(dan.slot(), 1);
+    dan.send("CMD_startgame+Dan+3+");
+    EXPECT_TRUE(bob.waitFor("CMD_startgame+Dan+3+"));
+    ASSERT_TRUE(dan.waitFor("CMD_startgame+Dan+3+"));
+    EXPECT_TRUE(dan.with("CMD_gamestats").empty()) << "no game was running when Dan came";
+    EXPECT_TRUE(bob.with("CMD_winner").empty());
+
+    process.kill();
+    process.waitForFinished();
+}
 
 TEST(HostProgramStart, APortInUseEndsItAtOnceWithAMessage) {
     net::TSock holder;
