@@ -4,6 +4,7 @@
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
 #include "chat/phrase_buttons.h"
+#include "chat/shown_text.h"
 #include "client/board_keys.h"
 #include "client/invitation.h"
 #include "client/table_view.h"
@@ -240,8 +241,10 @@ void Tchat::send(const std::string& message) {
 }
 
 void Tchat::addlinetochat(const std::string& text, Colour colour) {
-    mainchat_->addLine(text, colour);
-    mirror(text);
+    // Nothing a host sent starts a line of its own, in the display or in its log.
+    const std::string shown = chat::shownText(text);
+    mainchat_->addLine(shown, colour);
+    mirror(shown);
 }
 
 void Tchat::playsound(const std::string& name) {

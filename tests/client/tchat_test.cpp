@@ -3,6 +3,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/phrase_buttons.h"
+#include "chat/unsafe_characters.h"
 #include "client/board_pictures.h"
 #include "host/tserver.h"
 #include "net/frame_reader.h"
@@ -418,11 +419,15 @@ protected:
         host.peer->Send(net::composeRaw("CMD_newplayerinfo", std::to_string(slot) + "+Max"));
         ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
     }
-    // Sends raw bytes and waits until the marker line behind them is in the chat.
+    // Sends raw bytes and waits until the marker line behind them is in the chat; each
+    // marker is a line of its own, so the next one is waited for too.
     void sendThenMark(const std::string& bytes) {
-        host.peer->Send(bytes + net::composeRaw("CMD_chat", "Ann chats: marker|clBlue"));
-        ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Ann chats: marker"); }));
+        const std::string marker = "Ann chats: marker " + std::to_string(++markers);
+        host.peer->Send(bytes + net::composeRaw("CMD_chat", marker + "|clBlue"));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return chatLines(w).contains(QString::fromStdString(marker)); }));
     }
+    int markers = 0;
 
     ScriptedHost host;
     Tchat w{{"Max", "127.0.0.1", "join"}};
@@ -439,6 +444,54 @@ TEST_F(JoinedClient, PeerNamesAreShownAsTextNeverAsMarkup) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
     EXPECT_EQ(w.board()->findChild<QLabel*>("label_playername3")->text(), "<b>Max</b>");
+}
+
+// A host that is not ours may put anything into names and chat lines: nothing of it starts
+// a line of its own in the chat (so "Eve<U+2029>Ann chats: ..." is no line of Ann's), in
+// the chat log, or on a label, and nothing turns text round.
+TEST_F(JoinedClient, NothingAHostSendsStartsALineOrTurnsTextRound) {
+    join(1);
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "2+Bob")); // no Vodu to answer
+    for (const auto& c : test::unsafeCharacters()) {
+        const qsizetype before = chatLines(w).size();
+        const std::string forged = "Eve" + c.utf8 + "Ann";
+        sendThenMark(net::composeRaw("CMD_newplayerinfo", "3+" + forged) +
+                     net::composeRaw("CMD_chat", forged + " chats: hi|clBlue") +
+                     net::composeRaw("CMD_action", "Eve" + c.utf8 + "waves|clBlue") +
+                     net::composeRaw("CMD_havewrongversion", forged) +
+                     net::composeRaw("CMD_startgame", forged + "+3+") +
+                     net::composeRaw("CMD_playerdisconnected", "3+" + forged));
+        EXPECT_EQ(chatLines(w).mid(before).join(" / ").toStdString(),
+                  "Eve Ann is Connected. / Eve Ann chats: hi / Eve waves / Eve Ann has a "
+                  "different version of the game then you. / Eve Ann has started a game. / "
+                  "Eve Ann disconnected. / Ann chats: marker " +
+                      std::to_string(markers))
+            << c.name;
+    }
+    // The seat label and the spy list take the name as shown.
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "4+Eve\xe2\x80\xae"
+                                                      "Ann") +
+                 net::composeRaw("CMD_newplayerinfo", "8+Eve\nAnn"));
+    EXPECT_EQ(w.board()->findChild<QLabel*>("label_playername4")->text(), "Eve Ann");
+    EXPECT_EQ(w.state().seats[4].name, "Eve Ann");
+    EXPECT_EQ(w.state().spylist, std::vector<std::string>{"8: Eve Ann"});
+}
+
+// A host that is not ours sent a 30 KB name: the client keeps the 64 bytes a host keeps,
+// so the name and the status line that holds it are fitted at once.
+TEST_F(JoinedClient, ANameLongerThanAHostKeepsIsCutWhenItArrives) {
+    join(1);
+    const std::string huge(30000, 'W');
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "3+" + huge) +
+                 net::compose("CMD_nextplayer", {3}) +
+                 net::composeRaw("CMD_roundwinner", "3+3+3+3+3+3+3+3"));
+    EXPECT_EQ(w.state().seats[3].name, std::string(64, 'W'));
+    EXPECT_TRUE(chatLines(w).contains(QString(64, 'W') + " is Connected."));
+    // The round's winner is named once, however often the host lists him.
+    EXPECT_EQ(w.table().status(), std::string(64, 'W') + " GAINED A MARK.");
+    auto* status = w.board()->findChild<QLabel*>("label_status");
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+              status->contentsRect().width());
 }
 
 // Inherited in the middle of a game, slot 1's start button waits for the winner, as the
