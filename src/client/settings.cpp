@@ -1,6 +1,10 @@
 #include "client/settings.h"
 
+#include "chat/shown_text.h"
 #include "client/invitation.h"
+#include "net/limits.h"
+#include "net/message.h"
+#include "net/tsock_address.h"
 
 #include "net/payload_reader.h"
 
@@ -102,16 +106,18 @@ LaunchPlan processparams(const std::vector<std::string>& arguments) {
         return plan;
     }
     plan.mode = LaunchPlan::Mode::Idle;
-    plan.myname = arguments[0];
+    plan.myname = chat::shownName(net::cleanText(arguments[0]));
     if (arguments.size() >= 2) {
         plan.address = arguments[1];
         // "HOST:PORT" (or an invitation link) names a table on another port; anything
-        // else is looked up as it stands and a failure is reported as such.
+        // else is no address, and nothing is looked up for it.
         AddressReading reading = readTableAddress(plan.address);
         if (reading.address) {
             plan.address = reading.address->host;
             if (reading.address->port != kGamePort)
                 plan.port = std::to_string(reading.address->port);
+        } else {
+            plan.problem = reading.problem;
         }
     }
     if (arguments.size() >= 3)
@@ -125,17 +131,23 @@ LaunchPlan processparams(const std::vector<std::string>& arguments) {
 
 namespace pellamy::client {
 
-std::string connectFailureLine(const std::string& address, const std::string& report) {
-    std::string reason;
+std::string connectFailureReason(const std::string& report) {
+    if (report == net::kHostNotFound)
+        return "No computer of that name was found";
+    if (report == net::kHostLookupTimedOut)
+        return "The name lookup got no answer in time";
     const std::string marker = "Error #";
-    if (report.rfind(marker, 0) == 0) {
-        int number = 0;
-        std::size_t i = marker.size();
-        while (i < report.size() && report[i] >= '0' && report[i] <= '9' && number < 100000)
-            number = number * 10 + (report[i++] - '0');
-        if (i > marker.size())
-            reason = std::strerror(number);
-    }
+    if (report.rfind(marker, 0) != 0)
+        return {};
+    int number = 0;
+    std::size_t i = marker.size();
+    while (i < report.size() && report[i] >= '0' && report[i] <= '9' && number < 100000)
+        number = number * 10 + (report[i++] - '0');
+    return i > marker.size() ? std::strerror(number) : std::string();
+}
+
+std::string connectFailureLine(const std::string& address, const std::string& report) {
+    const std::string reason = connectFailureReason(report);
     std::string line = "Could not connect to the host at " + address + ": ";
     if (!reason.empty())
         line += reason + ". ";

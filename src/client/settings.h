@@ -90,10 +90,14 @@ std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& rememb
 struct LaunchPlan {
     enum class Mode { Solo, Idle, Host, Join };
     Mode mode = Mode::Solo;
+    // The name as the host will keep it (cut to its length, nothing in it that would start
+    // a line), so the client knows itself in what the host sends back.
     std::string myname;
     std::string address;
     // The port an ADDRESS of the form "HOST:PORT" names; empty for the game's own port.
     std::string port;
+    // Why ADDRESS names no table, in words; empty when it does.
+    std::string problem;
 };
 LaunchPlan processparams(const std::vector<std::string>& arguments);
 
@@ -104,8 +108,13 @@ inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wa
 
 namespace pellamy::client {
 
+// The reason in words of a connect to the host that failed, from the socket's error report:
+// the system's text for an "Error #111 (ECONNREFUSED)", what a failed or unanswered name
+// lookup means; empty for a report it does not know.
+std::string connectFailureReason(const std::string& report);
+
 // The chat line that reports a connect to the host that failed, from the socket's error
-// report ("Error #111 (ECONNREFUSED)"): the address, the reason in words, and the report.
+// report: the address, the reason in words, and the report.
 std::string connectFailureLine(const std::string& address, const std::string& report);
 
 // The chat line that follows a host start whose listen on `port` failed: the likely cause

@@ -358,7 +358,8 @@ void Tchat::onSockInfo(int kind, const std::string& msg) {
     // A connect that never got through would otherwise leave only the loading line.
     if (kind == static_cast<int>(net::SocketInfo::Error) && !sock_->connected()) {
         addlinetochat(connectFailureLine(sock_->HostName, msg), kBlue);
-        emit connectFailed();
+        const std::string reason = connectFailureReason(msg);
+        emit connectFailed(QString::fromStdString(reason.empty() ? msg : reason));
     }
 }
 
@@ -406,6 +407,7 @@ void Tchat::processparams() {
     addlinetochat(kMultiLine, kBlue);
     state_.myname = plan.myname;
     hostAddress_ = plan.address;
+    addressProblem_ = plan.problem;
     if (!plan.port.empty())
         joinPort_ = plan.port;
     if (plan.mode == LaunchPlan::Mode::Idle)
@@ -432,6 +434,16 @@ void Tchat::hostpress() {
 
 void Tchat::joinpress() {
     core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
+    if (!addressProblem_.empty()) {
+        // Nothing is looked up or connected for a text that names no table.
+        addlinetochat("Could not connect to the host at " + hostAddress_ + ": " + addressProblem_,
+                      kBlue);
+        table_.setStartButtonVisible(false);
+        StartGame1->setEnabled(false);
+        refreshTable();
+        emit connectFailed(QString::fromStdString(addressProblem_));
+        return;
+    }
     sock_->HostName = hostAddress_;
     if (!joinPort_.empty())
         sock_->PortName = joinPort_;

@@ -131,7 +131,7 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         {{"Ann", "10.0.0.5:7790", "join"}, Mode::Join, "Ann", "10.0.0.5", "7790"},
         {{"Ann", "pellamy://box.lan:7790/", "join"}, Mode::Join, "Ann", "box.lan", "7790"},
         {{"Ann", "10.0.0.5:7772", "join"}, Mode::Join, "Ann", "10.0.0.5"},
-        // Not an address: looked up as it stands, so its failure is reported as today.
+        // Not an address: kept as typed for the report that says why (never looked up).
         {{"Ann", "no such:host", "join"}, Mode::Join, "Ann", "no such:host"},
     };
     for (const auto& c : cases) {
@@ -143,12 +143,53 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
     }
 }
 
+// The name a client logs in with is the one the host keeps and sends back (64 bytes cut at
+// a character boundary, nothing in it that starts a line), so it knows its own turn; an
+// address that names no table says why and is not looked up.
+TEST(Launch, TheNameIsTheOneTheHostKeepsAndABadAddressSaysWhy) {
+    std::string umlauts; // 50 two-byte letters: 100 bytes, cut to 32 letters
+    for (int i = 0; i < 50; ++i)
+        umlauts += "\xc3\xa4";
+    struct Case {
+        std::string name;
+        std::string address;
+        std::string myname;
+        const char* problemPart; // "" : none
+    } cases[] = {
+        {"Ann", "10.0.0.5", "Ann", ""},
+        {std::string(100, 'x'), "box.lan", std::string(64, 'x'), ""},
+        {umlauts, "box.lan", umlauts.substr(0, 64), ""},
+        {"Eve\xe2\x80\xa9"
+         "Ann chats: hi",
+         "box.lan", "Eve Ann chats: hi", ""},
+        {"Eve\nAnn\xff", "box.lan", "Eve Ann", ""},
+        {"Ann", "0x7f.1", "Ann", "four numbers"},
+        {"Ann", "127.1:7790", "Ann", "four numbers"},
+        {"Ann", "no such:host", "Ann", "not an address"},
+    };
+    for (const Case& c : cases) {
+        const LaunchPlan plan = processparams({c.name, c.address, "join"});
+        EXPECT_EQ(plan.myname, c.myname) << c.name;
+        if (*c.problemPart == '\0')
+            EXPECT_EQ(plan.problem, "") << c.address;
+        else
+            EXPECT_NE(plan.problem.find(c.problemPart), std::string::npos)
+                << c.address << ": " << plan.problem;
+    }
+}
+
 TEST(Launch, AFailedConnectIsReportedWithAddressAndReason) {
     EXPECT_EQ(connectFailureLine("10.0.0.5", "Error #111 (ECONNREFUSED)"),
               "Could not connect to the host at 10.0.0.5: Connection refused. "
               "Error #111 (ECONNREFUSED)");
     EXPECT_EQ(connectFailureLine("h", "odd report"),
               "Could not connect to the host at h: odd report");
+    EXPECT_EQ(connectFailureLine("box.invalid", "Host Lookup - Could Not Find Host Entry"),
+              "Could not connect to the host at box.invalid: No computer of that name was "
+              "found. Host Lookup - Could Not Find Host Entry");
+    EXPECT_EQ(connectFailureReason("Host Lookup - Timed Out"),
+              "The name lookup got no answer in time");
+    EXPECT_EQ(connectFailureReason("odd report"), "");
 }
 
 // Only a port that is really taken is blamed on another program; any other failure is

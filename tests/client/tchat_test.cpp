@@ -247,12 +247,48 @@ TEST_F(TchatTest, ARefusedHostIsReportedInTheChatAndTheWindowStays) {
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(TchatTest, AnUnknownHostNameEndsTheLaunchWithAnError) {
-    net::TSock::setNameLookup([](const std::string&) { return std::nullopt; });
+// A name that does not resolve is a table that cannot be reached, told as a refused one is:
+// in the chat, with the reason for the window that offers the way on, and no error box.
+TEST_F(TchatTest, AnUnknownHostNameIsReportedInTheChatAndTheWindowStays) {
+    net::TSock::setNameLookup([](const std::string&) { return net::HostAddresses{}; });
     Tchat w({"Max", "no.such.host", "join"});
+    QString reason;
+    QObject::connect(&w, &Tchat::connectFailed, [&](const QString& r) { reason = r; });
     w.show();
-    ASSERT_TRUE(test::waitUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0], "Host Lookup - Could Not Find Host Entry");
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).size() >= 2; }));
+    EXPECT_EQ(chatLines(w)[1].toStdString(),
+              "Could not connect to the host at no.such.host: No computer of that name was "
+              "found. Host Lookup - Could Not Find Host Entry");
+    EXPECT_EQ(reason, "No computer of that name was found");
+    test::settle(50);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(w.isVisible());
+    net::TSock::setNameLookup({});
+}
+
+// An address in a form the system would read as another ("0x7f.1" is 127.0.0.1) is no
+// table: nothing is looked up or connected, and the chat says why.
+TEST_F(TchatTest, ACommandLineAddressInAnOldNumberFormConnectsNowhere) {
+    int lookups = 0;
+    net::TSock::setNameLookup([&](const std::string&) {
+        ++lookups;
+        return net::HostAddresses{};
+    });
+    ScriptedHost local; // would be reached through 127.0.0.1
+    Tchat w({"Max", "0x7f.1:" + local.port(), "join"});
+    QString reason;
+    QObject::connect(&w, &Tchat::connectFailed, [&](const QString& r) { reason = r; });
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).size() >= 2; }));
+    const QString said =
+        QString::fromStdString("Could not connect to the host at 0x7f.1:" + local.port() +
+                               ": An IP address is four numbers");
+    EXPECT_TRUE(chatLines(w)[1].startsWith(said)) << chatLines(w)[1].toStdString();
+    EXPECT_TRUE(reason.startsWith("An IP address is four numbers")) << reason.toStdString();
+    test::settle(100);
+    EXPECT_EQ(local.peer, nullptr);
+    EXPECT_EQ(lookups, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
     net::TSock::setNameLookup({});
 }
 
