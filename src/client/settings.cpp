@@ -8,6 +8,7 @@
 
 #include "net/payload_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pellamy::client {
@@ -22,7 +23,27 @@ int numberOr(const std::string& text, int fallback) {
     }
 }
 
+int boundedNumber(const std::string& text, int fallback, int lowest, int highest) {
+    return std::clamp(numberOr(text, fallback), lowest, highest);
+}
+
+// How much of a window's title bar stays on the screen: enough to take it with the mouse.
+constexpr int kTitleBarReach = 100;
+constexpr int kTitleBarHeight = 24;
+
 } // namespace
+
+Bounds keptOnScreen(const Bounds& wanted, const Bounds& area) {
+    Bounds out = wanted;
+    out.width = std::clamp(out.width, 0, std::max(area.width, 0));
+    out.height = std::clamp(out.height, 0, std::max(area.height, 0));
+    const int reach = std::min(kTitleBarReach, std::max(out.width, 1));
+    out.left = std::clamp(out.left, area.left - out.width + reach,
+                          std::max(area.left, area.left + area.width - reach));
+    out.top =
+        std::clamp(out.top, area.top, std::max(area.top, area.top + area.height - kTitleBarHeight));
+    return out;
+}
 
 bool checkedUnlessFalse(const std::string& value) {
     return value != "false";
@@ -33,15 +54,17 @@ const SettingsValues& Settings::load(const platform::ProfileStore& store) {
         return store.readString(kSettingsSection, key, fallback);
     };
     SettingsValues& v = values_;
-    v.bounds.top = numberOr(get("Top", "3"), 3);
-    v.bounds.left = numberOr(get("Left", "3"), 3);
-    v.bounds.width = numberOr(get("Width", "716"), 716);
-    v.bounds.height = numberOr(get("Height", "555"), 555);
-    v.textsize = numberOr(get("Textsize", "8"), 8);
+    v.bounds.top = boundedNumber(get("Top", "3"), 3, -kMostPixels, kMostPixels);
+    v.bounds.left = boundedNumber(get("Left", "3"), 3, -kMostPixels, kMostPixels);
+    v.bounds.width = boundedNumber(get("Width", "716"), 716, 0, kMostPixels);
+    v.bounds.height = boundedNumber(get("Height", "555"), 555, 0, kMostPixels);
+    v.textsize = boundedNumber(get("Textsize", "8"), 8, kSmallestTextSize, kLargestTextSize);
     v.textcolor = chat::textToColour(get("Textcolor", "clblack")).value_or(chat::kBlack);
     v.actioncolor = chat::textToColour(get("Actioncolor", "clblack")).value_or(chat::kBlack);
+    // A phrase goes out in a message of its own; no longer than the host relays.
     for (std::size_t i = 0; i < v.phrases.size(); ++i)
-        v.phrases[i] = get(("Phrase" + std::to_string(i + 1)).c_str(), "");
+        v.phrases[i] = std::string(net::cutUtf8(get(("Phrase" + std::to_string(i + 1)).c_str(), ""),
+                                                net::limits::kTextBytes));
     const std::string marks = get("Playtoscore", "5");
     if (!marks.empty())
         v.playtoscore = numberOr(marks, v.playtoscore);

@@ -27,8 +27,19 @@ struct Bounds {
 
 inline constexpr Bounds kDefaultBounds{3, 3, 716, 555};
 
+// What the settings file may set, whoever wrote it: a number outside its range is taken
+// as the nearest end of it, a phrase longer than a relayed text is cut.
+inline constexpr int kMostPixels = 1 << 16; // far beyond any screen, far below any overflow
+inline constexpr int kSmallestTextSize = 6;
+inline constexpr int kLargestTextSize = 72;
+
+// Where a window goes on a screen whose free area (without panels) is `area`: no larger
+// than the area, and placed so that the start of its title bar, at its top left, lies on
+// it and can be taken with the mouse.
+Bounds keptOnScreen(const Bounds& wanted, const Bounds& area);
+
 // The values kept in the settings file. Until the file is read they hold the look the
-// main window starts with.
+// main window starts with; after, each lies within its bounds.
 struct SettingsValues {
     Bounds bounds = kDefaultBounds;
     int textsize = 8;

@@ -22,6 +22,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
@@ -485,7 +486,19 @@ void Tchat::loadinifile() {
     if (marksGet_)
         settings_.values().playtoscore = marksGet_();
     const SettingsValues& v = settings_.load(file);
-    applyPlacement(v.bounds);
+    // The stored placement, kept on the screen it names (or the main one): a file written
+    // for another screen, or by hand, never puts the window out of reach or beyond it.
+    const QRect wanted(v.bounds.left, v.bounds.top, v.bounds.width, v.bounds.height);
+    const QScreen* on = QGuiApplication::screenAt(wanted.center());
+    if (!on)
+        on = QGuiApplication::primaryScreen();
+    if (on) {
+        const QRect area = on->availableGeometry();
+        applyPlacement(
+            keptOnScreen(v.bounds, {area.left(), area.top(), area.width(), area.height()}));
+    } else {
+        applyPlacement(v.bounds);
+    }
     // What the window shows after the minimum size applied is what counts as unmoved.
     remembered_ = placement();
     mainchat_->setTextSize(v.textsize);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 using namespace pellamy::client;
 using pellamy::platform::ProfileText;
@@ -50,6 +52,71 @@ TEST(Settings, BadValuesFallBackSafely) {
     EXPECT_EQ(v.textcolor, 0u);
     EXPECT_EQ(v.playtoscore, 9) << "an invalid number leaves the marks selector alone";
     EXPECT_FALSE(v.expertbot) << "only the text true chooses the expert";
+}
+
+// A settings file is the player's, or anybody's who could write to it: every number in it
+// is taken within its range, and a phrase no longer than the host relays, so a hand-made
+// file costs no memory and ends no game.
+TEST(Settings, EveryNumberIsTakenWithinItsRangeAndAPhraseAtTheRelayedLength) {
+    struct Entry {
+        const char* line;
+        std::function<int(const SettingsValues&)> read;
+        int expected;
+    } cases[] = {
+        {"Width=2000000000", [](const SettingsValues& v) { return v.bounds.width; }, kMostPixels},
+        {"Height=99999999", [](const SettingsValues& v) { return v.bounds.height; }, kMostPixels},
+        {"Width=-50", [](const SettingsValues& v) { return v.bounds.width; }, 0},
+        {"Top=-2147483648", [](const SettingsValues& v) { return v.bounds.top; }, -kMostPixels},
+        {"Left=2147483647", [](const SettingsValues& v) { return v.bounds.left; }, kMostPixels},
+        {"Left=99999999999999", [](const SettingsValues& v) { return v.bounds.left; }, 3},
+        {"Textsize=2000000000", [](const SettingsValues& v) { return v.textsize; },
+         kLargestTextSize},
+        {"Textsize=0", [](const SettingsValues& v) { return v.textsize; }, kSmallestTextSize},
+        {"Textsize=-8", [](const SettingsValues& v) { return v.textsize; }, kSmallestTextSize},
+        {"Textsize=11", [](const SettingsValues& v) { return v.textsize; }, 11},
+    };
+    for (const Entry& c : cases) {
+        Settings s;
+        ProfileText ini(std::string("[Pellamy]\n") + c.line + "\n");
+        EXPECT_EQ(c.read(s.load(ini)), c.expected) << c.line;
+    }
+
+    std::string umlauts; // 3000 two-byte letters, cut inside none of them
+    for (int i = 0; i < 3000; ++i)
+        umlauts += "\xc3\xa4";
+    Settings s;
+    ProfileText ini("[Pellamy]\nPhrase1=" + std::string(100 * 1024, 'x') + "\nPhrase2=" + umlauts +
+                    "\nPhrase3=Mine\n");
+    const SettingsValues& v = s.load(ini);
+    EXPECT_EQ(v.phrases[0], std::string(4096, 'x'));
+    EXPECT_EQ(v.phrases[1], umlauts.substr(0, 4096));
+    EXPECT_EQ(v.phrases[2], "Mine");
+}
+
+// A stored placement goes on the screen's free area: never larger than it, and always with
+// the start of the title bar on it, where the mouse can take it.
+TEST(Placement, AStoredPlacementIsKeptOnTheScreen) {
+    const Bounds area{0, 30, 1024, 738}; // a panel at the top
+    struct Case {
+        Bounds stored;
+        Bounds kept;
+    } cases[] = {
+        {{3, 33, 716, 555}, {3, 33, 716, 555}},
+        {{0, 30, 1024, 738}, {0, 30, 1024, 738}},
+        {{3, 3, 2000000000, 2000000000}, {3, 30, 1024, 738}},
+        {{-5000, -5000, 716, 555}, {-616, 30, 716, 555}},
+        {{5000, 5000, 716, 555}, {924, 744, 716, 555}},
+        {{-600, 100, 716, 555}, {-600, 100, 716, 555}}, // partly off the left, reachable
+        {{100, 100, 40, 40}, {100, 100, 40, 40}},
+        {{5000, 100, 40, 40}, {984, 100, 40, 40}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keptOnScreen(c.stored, area), c.kept)
+            << c.stored.left << "," << c.stored.top << " " << c.stored.width << "x"
+            << c.stored.height;
+    // A second screen to the left of the first.
+    EXPECT_EQ(keptOnScreen({-3000, 100, 716, 555}, {-1280, 0, 1280, 1024}),
+              (Bounds{-1280 - 716 + 100, 100, 716, 555}));
 }
 
 TEST(Settings, TheSaveWritesEveryEntryInItsOrder) {

@@ -18,11 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -311,6 +313,37 @@ TEST_F(TchatTest, LoadedSettingsShapeTheWindowAndAnUnmovedCloseWritesNothing) {
     EXPECT_FALSE(action(w, "PlayChatterSounds1")->isChecked());
     w.close();
     EXPECT_EQ(slurp(path), stored);
+}
+
+// Settings that would hurt: a window of 2000000000 pixels (32767 by 32767 on the screen
+// and gigabytes of memory at every start), one out of reach, a font of that size. Each
+// is taken within its bounds, and the window lands on the screen where it can be taken.
+TEST_F(TchatTest, StoredSettingsKeepTheWindowOnTheScreenAndTheFontSensible) {
+    const QString path = home.filePath("orbecklobby.ini");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QByteArray cases[] = {
+        "Width=2000000000\nHeight=2000000000\nTextsize=2000000000\n",
+        "Top=-90000\nLeft=-90000\n",
+        "Top=90000\nLeft=90000\n",
+        "Top=2147483647\nLeft=-2147483648\nWidth=-5\nHeight=-5\n",
+    };
+    for (const QByteArray& entries : cases) {
+        store(path, "[Pellamy]\n" + entries);
+        Tchat w({"Ann", "10.0.0.5"});
+        w.show();
+        w.loadinifile();
+        const QRect placed = w.geometry();
+        EXPECT_LE(placed.width(), std::max(area.width(), w.minimumSizeHint().width()))
+            << entries.toStdString();
+        EXPECT_LE(placed.height(), std::max(area.height(), w.minimumSizeHint().height()))
+            << entries.toStdString();
+        // The title bar's start is on the screen.
+        EXPECT_TRUE(area.contains(w.frameGeometry().topLeft() + QPoint(8, 8)) ||
+                    area.contains(w.frameGeometry().topRight() + QPoint(-8, 8)))
+            << entries.toStdString() << ": " << w.frameGeometry().x() << ","
+            << w.frameGeometry().y();
+        EXPECT_LE(w.mainchat()->textSize(), 72) << entries.toStdString();
+    }
 }
 
 TEST_F(TchatTest, AMovedWindowIsSavedOnCloseAndResetGoesBackToTheCorner) {
