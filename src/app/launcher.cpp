@@ -39,12 +39,14 @@ void Launcher::openInvitation(const QString& link) {
     QTimer::singleShot(0, this, &Launcher::settle);
 }
 
-bool Launcher::quiet() const {
-    return !busy_ && QThread::currentThread()->loopLevel() <= outerLoopLevel_ &&
-           !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+bool Launcher::ready() const {
+    if (busy_ || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    // A link's questions take nothing away from under anybody; a switch does.
+    return !pendingArguments_ || QThread::currentThread()->loopLevel() <= outerLoopLevel_;
 }
 
-void Launcher::awaitQuiet() {
+void Launcher::awaitReady() {
     if (aboutToBlock_)
         return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -53,7 +55,7 @@ void Launcher::awaitQuiet() {
     // Looked at whenever the loop that runs would sleep, or has woken: a nested loop's
     // end is always followed by one or the other in the loop around it.
     auto look = [this] {
-        if (!quiet())
+        if (!ready())
             return;
         stopAwaiting();
         QTimer::singleShot(0, this, &Launcher::settle);
@@ -72,12 +74,12 @@ void Launcher::stopAwaiting() {
 void Launcher::settle() {
     if (!pendingArguments_ && !pendingLink_)
         return;
-    if (!quiet()) {
+    if (!ready()) {
         // Leaving the table ends the download for it: its wait is a nested loop, and the
         // program it belongs to is going.
         if (pendingArguments_ && program_ && program_->download().HttpCli1().busy())
             program_->download().abortbuttonClick();
-        awaitQuiet();
+        awaitReady();
         return;
     }
     stopAwaiting();

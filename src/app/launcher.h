@@ -24,10 +24,12 @@ namespace pellamy::app {
 // is on the stack inside every nested loop (the menu's exec() returns into the chat
 // display that opened it), so replacing it there would pull the program from under its
 // own feet. Qt counts every nested loop itself (QThread::loopLevel()), whoever starts it,
-// so no future dialog or wait needs to announce itself here. Waiting costs no timer: the
-// launcher looks again each time the event loop is about to sleep or wakes up, which it
-// does anyway when the nested loop ends. A running lobby download is stopped when the
-// player leaves the table, so its wait ends at once.
+// so no future dialog or wait needs to announce itself here. A link's questions need less:
+// they destroy nothing, so they wait only for pop-ups and modal windows (and are asked
+// during a download). Waiting costs no timer: the launcher looks again each time the event
+// loop is about to sleep or wakes up, which it does anyway when a nested loop ends. A
+// running lobby download is stopped when the player leaves the table, so its wait ends at
+// once.
 class Launcher : public QObject {
     Q_OBJECT
 public:
@@ -54,13 +56,13 @@ signals:
     void programReplaced();
 
 private:
-    // Whether a program may be replaced, or a link handled, now (see above).
-    bool quiet() const;
+    // Whether what is pending (a new table, else a link) may be carried out now (above).
+    bool ready() const;
     void create(std::vector<std::string> arguments);
-    // Carries out what is pending (a new table first, else a link) at a quiet moment;
-    // until then it waits for one.
+    // Carries out what is pending (a new table first, else a link) once it may; until
+    // then it waits.
     void settle();
-    void awaitQuiet();
+    void awaitReady();
     void stopAwaiting();
     void replace(std::vector<std::string> arguments);
 

@@ -39,8 +39,11 @@ namespace {
 
 class TableChoiceTest : public test::ProgramFixture {
 protected:
+    // Logged in, and the host's news of the own seat handled (the settings are read then).
     static bool seated(app::Program& program) {
-        return test::waitUntil([&] { return program.chat().state().loggedin; }, 10000);
+        return test::waitUntil(
+            [&] { return program.chat().state().loggedin && program.chat().settings().loaded(); },
+            10000);
     }
 
     // Ann's table, hosted from the command line, once she is seated; its port.
