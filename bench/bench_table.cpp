@@ -1,10 +1,14 @@
 // Cost of one host message on the client's table: the model's handling alone, and the
-// handling plus the board's redraw that follows every handled message.
+// handling plus the board's redraw that follows every handled message; and fitting a
+// status line whose name is far longer than any host keeps (what a hostile host once
+// made cost a minute per message).
 
 #include "client/table_model.h"
 #include "client/table_view.h"
 #include "net/dispatch.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -62,5 +66,23 @@ void BM_TurnWithBoardRedraw(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(kTurn.size()));
 }
 BENCHMARK(BM_TurnWithBoardRedraw);
+
+// A name of n letters in "NAME'S TURN." fitted into the status line's 480 pixels.
+void BM_FitLongName(benchmark::State& bench) {
+    QFont font("Arial");
+    font.setPixelSize(13);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString name(static_cast<qsizetype>(bench.range(0)), QChar('W'));
+    const QString status = name + "'S TURN.";
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(client::fitNames(status, {name}, metrics, 480));
+    bench.SetComplexityN(bench.range(0));
+}
+BENCHMARK(BM_FitLongName)
+    ->RangeMultiplier(8)
+    ->Range(64, 32768)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace

@@ -1,10 +1,13 @@
 // Property: no sequence of host messages makes the client's connection handlers or the
-// chat rules do anything worse than reject a number; a received chat line is cut at its
-// first "|", colours read back from their own text, and links lie inside the text.
+// chat rules do anything worse than reject a number; every line they show and every name
+// they keep is fit to show (nothing in it starts a line or turns text round, names no
+// longer than a host keeps); a received chat line is cut at its first "|", colours read
+// back from their own text, and links lie inside the text.
 
 #include "chat/chat_rules.h"
 #include "chat/colour_text.h"
 #include "chat/link_finder.h"
+#include "chat/shown_text.h"
 #include "client/client_core.h"
 #include "net/frame_reader.h"
 #include "net/payload_reader.h"
@@ -20,7 +23,10 @@ namespace {
 class Sink : public client::ClientOutput, public client::ConnectionEvents {
 public:
     void send(const std::string&) override {}
-    void addlinetochat(const std::string&, client::Colour) override {}
+    void addlinetochat(const std::string& line, client::Colour) override {
+        if (chat::shownText(line) != line)
+            std::abort(); // a line shown from a host starts no other
+    }
     void playsound(const std::string&) override {}
     void loadinifile() override {}
     void gamefull() override {}
@@ -41,6 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const net::ConversionError&) {
         }
     }
+
+    for (const client::SeatRow& seat : state.seats)
+        if (chat::shownName(seat.name) != seat.name)
+            std::abort(); // a name is kept as a host keeps it, fit to show
+    for (const std::string& spy : state.spylist)
+        if (chat::shownText(spy) != spy)
+            std::abort();
 
     // The chat rules on the same bytes.
     chat::ReceivedLine line = chat::chatrecieved(bytes);

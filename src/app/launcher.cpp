@@ -1,13 +1,18 @@
 #include "app/launcher.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace pellamy::app {
 
-Launcher::Launcher(ProgramOptions options) : options_(std::move(options)) {}
+Launcher::Launcher(ProgramOptions options, int outerLoopLevel)
+    : options_(std::move(options)), outerLoopLevel_(outerLoopLevel) {}
 
-Launcher::~Launcher() = default;
+Launcher::~Launcher() {
+    stopAwaiting();
+}
 
 void Launcher::create(std::vector<std::string> arguments) {
     ProgramOptions options = options_;
@@ -34,28 +39,66 @@ void Launcher::openInvitation(const QString& link) {
     QTimer::singleShot(0, this, &Launcher::settle);
 }
 
+bool Launcher::ready() const {
+    if (busy_ || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    // A link's questions take nothing away from under anybody; a switch does.
+    return !pendingArguments_ || QThread::currentThread()->loopLevel() <= outerLoopLevel_;
+}
+
+void Launcher::awaitReady() {
+    if (aboutToBlock_)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    // Looked at whenever the loop that runs would sleep, or has woken: a nested loop's
+    // end is always followed by one or the other in the loop around it.
+    auto look = [this] {
+        if (!ready())
+            return;
+        stopAwaiting();
+        QTimer::singleShot(0, this, &Launcher::settle);
+    };
+    aboutToBlock_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, look);
+    awake_ = connect(dispatcher, &QAbstractEventDispatcher::awake, this, look);
+}
+
+void Launcher::stopAwaiting() {
+    disconnect(aboutToBlock_);
+    disconnect(awake_);
+    aboutToBlock_ = {};
+    awake_ = {};
+}
+
 void Launcher::settle() {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (awaitedModal_ != modal) {
-            awaitedModal_ = modal;
-            // Only its end counts: a dialog that has finished may still be inside exec().
-            connect(modal, &QObject::destroyed, this, &Launcher::settle, Qt::QueuedConnection);
-        }
+    if (!pendingArguments_ && !pendingLink_)
+        return;
+    if (!ready()) {
+        // Leaving the table ends the download for it: its wait is a nested loop, and the
+        // program it belongs to is going.
+        if (pendingArguments_ && program_ && program_->download().HttpCli1().busy())
+            program_->download().abortbuttonClick();
+        awaitReady();
         return;
     }
+    stopAwaiting();
+    busy_ = true;
     if (pendingArguments_) {
         std::vector<std::string> arguments = std::move(*pendingArguments_);
         pendingArguments_.reset();
         // A link that came meanwhile is for the table that is being left.
         pendingLink_.reset();
         replace(std::move(arguments));
-        return;
-    }
-    if (pendingLink_) {
+    } else {
         const QString link = *pendingLink_;
         pendingLink_.reset();
+        // Its questions run loops of their own; what they ask for waits for their end.
         program_->openInvitation(link);
     }
+    busy_ = false;
+    if (pendingArguments_ || pendingLink_)
+        QTimer::singleShot(0, this, &Launcher::settle);
 }
 
 void Launcher::replace(std::vector<std::string> arguments) {

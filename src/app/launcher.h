@@ -9,7 +9,6 @@
 #include "app/program.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -19,11 +18,25 @@
 
 namespace pellamy::app {
 
+// A program is replaced only at a quiet moment: when no event loop runs inside the one
+// that runs the programs (a menu's or a dialog's exec(), the lobby download's wait), no
+// pop-up or modal window is open and no replacement is under way. Code of the old program
+// is on the stack inside every nested loop (the menu's exec() returns into the chat
+// display that opened it), so replacing it there would pull the program from under its
+// own feet. Qt counts every nested loop itself (QThread::loopLevel()), whoever starts it,
+// so no future dialog or wait needs to announce itself here. A link's questions need less:
+// they destroy nothing, so they wait only for pop-ups and modal windows (and are asked
+// during a download). Waiting costs no timer: the launcher looks again each time the event
+// loop is about to sleep or wakes up, which it does anyway when a nested loop ends. A
+// running lobby download is stopped when the player leaves the table, so its wait ends at
+// once.
 class Launcher : public QObject {
     Q_OBJECT
 public:
-    // `options` serve every program; each start gives its own arguments.
-    explicit Launcher(ProgramOptions options);
+    // `options` serve every program; each start gives its own arguments. `outerLoopLevel`
+    // is the level of the event loop that runs the programs: 1 for QApplication::exec()
+    // (the game), 0 where the caller pumps events itself (tests).
+    explicit Launcher(ProgramOptions options, int outerLoopLevel = 0);
     ~Launcher() override;
 
     // Creates the program for `arguments` and shows its main window.
@@ -43,18 +56,24 @@ signals:
     void programReplaced();
 
 private:
+    // Whether what is pending (a new table, else a link) may be carried out now (above).
+    bool ready() const;
     void create(std::vector<std::string> arguments);
-    // Carries out what is pending (a new table first, else a link) from the event loop
-    // itself: while a modal window is open, its exec() is somewhere on the stack, inside
-    // the program that would go, so the work waits until that window has gone.
+    // Carries out what is pending (a new table first, else a link) once it may; until
+    // then it waits.
     void settle();
+    void awaitReady();
+    void stopAwaiting();
     void replace(std::vector<std::string> arguments);
 
     ProgramOptions options_;
+    const int outerLoopLevel_;
     std::unique_ptr<Program> program_;
     std::optional<std::vector<std::string>> pendingArguments_;
     std::optional<QString> pendingLink_; // only the latest one
-    QPointer<QWidget> awaitedModal_;
+    bool busy_ = false;                  // a replacement or a link is being carried out
+    QMetaObject::Connection aboutToBlock_;
+    QMetaObject::Connection awake_;
 };
 
 } // namespace pellamy::app

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         arguments = std::move(*join);
     }
 
-    app::Launcher launcher{app::ProgramOptions{}};
+    // The programs run in application.exec(), the first level of event loops.
+    app::Launcher launcher{app::ProgramOptions{}, 1};
     launcher.start(std::move(arguments));
     guard.setWindow(&launcher.program().chat());
     QObject::connect(&launcher, &app::Launcher::programReplaced, &guard,

@@ -182,11 +182,15 @@ void Program::wire() {
                          leaveFor({name, address, "join"});
                      });
     // A table that cannot be reached: the chat says why, and the window offers itself again.
-    QObject::connect(&chat_, &client::Tchat::connectFailed, &connect_, [this] {
-        if (tableSwitch_)
-            showConnect(QString("Could not connect to the table at %1; the chat says why. "
-                                "Check the address, or ask the host whether the table is open.")
-                            .arg(QString::fromStdString(chat_.hostAddress())));
+    QObject::connect(&chat_, &client::Tchat::connectFailed, &connect_, [this](QString reason) {
+        if (!tableSwitch_)
+            return;
+        if (reason.endsWith('.'))
+            reason.chop(1);
+        showConnect(QString("Could not connect to the table at %1: %2. Check "
+                            "the address, or ask the host whether the table "
+                            "is open.")
+                        .arg(QString::fromStdString(chat_.hostAddress()), reason));
     });
 
     QMenu* help = chat_.helpMenu();

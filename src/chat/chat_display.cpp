@@ -2,6 +2,7 @@
 
 #include "chat/chat_rules.h"
 #include "chat/link_finder.h"
+#include "chat/shown_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -127,7 +128,9 @@ void ChatDisplay::addLine(const std::string& text, Colour colour) {
     const QTextCursor before = textCursor();
     const int selectionStart = before.selectionStart();
 
-    LineParts parts = splitHead(text);
+    // Nothing in a line starts another, whoever wrote it.
+    const std::string shown = shownText(text);
+    LineParts parts = splitHead(shown);
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
     QTextCharFormat format;

@@ -21,6 +21,8 @@ public:
 
     // addlinetochat: appends the line, painted once. While scrolling is off the view and
     // the selection stay where they were; otherwise the new line is brought into view.
+    // Whatever the text holds, it is one line: characters that would start another or
+    // turn the text round are shown as spaces (chat/shown_text.h).
     void addLine(const std::string& text, Colour colour);
 
     // "Scroll Chat Off": one checkable action, shared by the pop-up and the Options menu.

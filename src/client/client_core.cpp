@@ -1,5 +1,7 @@
 #include "client/client_core.h"
 
+#include "chat/shown_text.h"
+#include "net/limits.h"
 #include "net/message.h"
 #include "net/payload_reader.h"
 
@@ -18,7 +20,7 @@ ClientCore::ClientCore(ClientState& state, ClientOutput& out, ConnectionEvents& 
     dispatcher_.on("CMD_action", [this](const std::string& p) { chatrecieved(p); });
     dispatcher_.on("CMD_newplayerinfo", [this](const std::string& p) { newplayerinfo(p); });
     dispatcher_.on("CMD_havewrongversion", [this](const std::string& p) {
-        line(p + " has a different version of the game then you.", kBlue);
+        line(chat::shownName(p) + " has a different version of the game then you.", kBlue);
     });
     dispatcher_.on("CMD_wrongversion", [this](const std::string&) {
         line("You have a differnt version of the game then the host.", kBlue);
@@ -55,7 +57,8 @@ void ClientCore::newplayerinfo(const std::string& payload) {
     net::PayloadReader reader(payload);
     const std::string seatText = reader.field();
     const int seat = net::toNumber(seatText);
-    const std::string name = reader.rest();
+    // Kept as the host keeps names, whatever this host sent.
+    const std::string name = chat::shownName(reader.rest());
 
     if (seat == state_.myseat) {
         line("You are Connected.", kBlue);
@@ -86,7 +89,7 @@ void ClientCore::playerdisconnected(const std::string& payload) {
     net::PayloadReader reader(payload);
     const std::string seatText = reader.field();
     const int seat = net::toNumber(seatText);
-    const std::string name = reader.rest();
+    const std::string name = chat::shownName(reader.rest());
 
     if (SeatRow* row = state_.seat(seat)) {
         line(row->name + " disconnected.", kBlue);
@@ -105,7 +108,9 @@ void ClientCore::playerdisconnected(const std::string& payload) {
 
 void ClientCore::chatrecieved(const std::string& payload) {
     chat::ReceivedLine received = chat::chatrecieved(payload);
-    line(received.text, received.colour);
+    // No host of ours sends a longer line; a hostile one is not given more of the display.
+    line(chat::shownText(net::cutUtf8(received.text, net::limits::kHostMessageBytes)),
+         received.colour);
 }
 
 } // namespace pellamy::client

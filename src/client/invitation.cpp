@@ -3,6 +3,7 @@
 #include "client/settings.h"
 #include "net/limits.h"
 #include "net/message.h"
+#include "net/tsock_address.h"
 
 #include <algorithm>
 
@@ -26,10 +27,6 @@ std::string_view trimmed(std::string_view text) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool isLetterOrDigit(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char lower(char c) {
@@ -57,49 +54,11 @@ AddressReading refused(std::string problem) {
 // Four numbers from 0 to 255, written back without leading zeros: the system would read a
 // leading zero as octal ("010" as 8) and connect somewhere the player did not mean.
 std::optional<std::string> dottedAddress(std::string_view host) {
-    std::string out;
-    int parts = 0;
-    std::size_t i = 0;
-    while (true) {
-        std::size_t start = i;
-        int value = 0;
-        while (i < host.size() && isDigit(host[i]) && i - start < 4)
-            value = value * 10 + (host[i++] - '0');
-        if (i == start || i - start > 3 || value > 255)
-            return std::nullopt;
-        out += std::to_string(value);
-        if (++parts == 4)
-            return i == host.size() ? std::optional(out) : std::nullopt;
-        if (i >= host.size() || host[i] != '.')
-            return std::nullopt;
-        out += '.';
-        ++i;
-    }
-}
-
-// A host name: labels of letters, digits, "-" and "_" (which some home networks use),
-// neither starting nor ending with "-", joined by dots.
-bool isHostName(std::string_view host) {
-    if (host.empty() || host.size() > 253)
-        return false;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        std::size_t end = host.find('.', start);
-        if (end == std::string_view::npos)
-            end = host.size();
-        const std::string_view label = host.substr(start, end - start);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
-            return false;
-        for (char c : label)
-            if (!isLetterOrDigit(c) && c != '-' && c != '_')
-                return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-bool looksDotted(std::string_view host) {
-    return std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; });
+    const std::optional<std::uint32_t> address = net::dottedQuad(host);
+    if (!address)
+        return std::nullopt;
+    return std::to_string(*address >> 24) + "." + std::to_string((*address >> 16) & 0xFF) + "." +
+           std::to_string((*address >> 8) & 0xFF) + "." + std::to_string(*address & 0xFF);
 }
 
 // "HOST" or "HOST:PORT" with nothing around it.
@@ -130,19 +89,21 @@ AddressReading readHostAndPort(std::string_view text) {
         return refused("The address has no host before the port: write the host's IP address "
                        "or name, " +
                        std::string(kExample) + ".");
-    if (looksDotted(host)) {
-        std::optional<std::string> dotted = dottedAddress(host);
-        if (!dotted)
-            return refused("An IP address is four numbers from 0 to 255 joined by dots, such as "
-                           "192.168.1.20.");
+    if (std::optional<std::string> dotted = dottedAddress(host)) {
         address.host = *dotted;
         return {address, {}};
     }
-    if (!isHostName(host))
-        return refused("That is not an address: write the host's IP address or name, " +
-                       std::string(kExample) + ", with no spaces.");
-    address.host = std::string(host);
-    return {address, {}};
+    if (net::isHostName(host)) {
+        address.host = std::string(host);
+        return {address, {}};
+    }
+    // Digits first and no name: an address in a form other than four decimal numbers
+    // ("127.1", "0x7f.1"), which the system would still take, for another address.
+    if (isDigit(host.front()))
+        return refused("An IP address is four numbers from 0 to 255 joined by dots, such as "
+                       "192.168.1.20.");
+    return refused("That is not an address: write the host's IP address or name, " +
+                   std::string(kExample) + ", with no spaces.");
 }
 
 } // namespace

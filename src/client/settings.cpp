@@ -1,9 +1,14 @@
 #include "client/settings.h"
 
+#include "chat/shown_text.h"
 #include "client/invitation.h"
+#include "net/limits.h"
+#include "net/message.h"
+#include "net/tsock_address.h"
 
 #include "net/payload_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pellamy::client {
@@ -18,7 +23,27 @@ int numberOr(const std::string& text, int fallback) {
     }
 }
 
+int boundedNumber(const std::string& text, int fallback, int lowest, int highest) {
+    return std::clamp(numberOr(text, fallback), lowest, highest);
+}
+
+// How much of a window's title bar stays on the screen: enough to take it with the mouse.
+constexpr int kTitleBarReach = 100;
+constexpr int kTitleBarHeight = 24;
+
 } // namespace
+
+Bounds keptOnScreen(const Bounds& wanted, const Bounds& area) {
+    Bounds out = wanted;
+    out.width = std::clamp(out.width, 0, std::max(area.width, 0));
+    out.height = std::clamp(out.height, 0, std::max(area.height, 0));
+    const int reach = std::min(kTitleBarReach, std::max(out.width, 1));
+    out.left = std::clamp(out.left, area.left - out.width + reach,
+                          std::max(area.left, area.left + area.width - reach));
+    out.top =
+        std::clamp(out.top, area.top, std::max(area.top, area.top + area.height - kTitleBarHeight));
+    return out;
+}
 
 bool checkedUnlessFalse(const std::string& value) {
     return value != "false";
@@ -29,15 +54,17 @@ const SettingsValues& Settings::load(const platform::ProfileStore& store) {
         return store.readString(kSettingsSection, key, fallback);
     };
     SettingsValues& v = values_;
-    v.bounds.top = numberOr(get("Top", "3"), 3);
-    v.bounds.left = numberOr(get("Left", "3"), 3);
-    v.bounds.width = numberOr(get("Width", "716"), 716);
-    v.bounds.height = numberOr(get("Height", "555"), 555);
-    v.textsize = numberOr(get("Textsize", "8"), 8);
+    v.bounds.top = boundedNumber(get("Top", "3"), 3, -kMostPixels, kMostPixels);
+    v.bounds.left = boundedNumber(get("Left", "3"), 3, -kMostPixels, kMostPixels);
+    v.bounds.width = boundedNumber(get("Width", "716"), 716, 0, kMostPixels);
+    v.bounds.height = boundedNumber(get("Height", "555"), 555, 0, kMostPixels);
+    v.textsize = boundedNumber(get("Textsize", "8"), 8, kSmallestTextSize, kLargestTextSize);
     v.textcolor = chat::textToColour(get("Textcolor", "clblack")).value_or(chat::kBlack);
     v.actioncolor = chat::textToColour(get("Actioncolor", "clblack")).value_or(chat::kBlack);
+    // A phrase goes out in a message of its own; no longer than the host relays.
     for (std::size_t i = 0; i < v.phrases.size(); ++i)
-        v.phrases[i] = get(("Phrase" + std::to_string(i + 1)).c_str(), "");
+        v.phrases[i] = std::string(net::cutUtf8(get(("Phrase" + std::to_string(i + 1)).c_str(), ""),
+                                                net::limits::kTextBytes));
     const std::string marks = get("Playtoscore", "5");
     if (!marks.empty())
         v.playtoscore = numberOr(marks, v.playtoscore);
@@ -102,16 +129,18 @@ LaunchPlan processparams(const std::vector<std::string>& arguments) {
         return plan;
     }
     plan.mode = LaunchPlan::Mode::Idle;
-    plan.myname = arguments[0];
+    plan.myname = chat::shownName(net::cleanText(arguments[0]));
     if (arguments.size() >= 2) {
         plan.address = arguments[1];
         // "HOST:PORT" (or an invitation link) names a table on another port; anything
-        // else is looked up as it stands and a failure is reported as such.
+        // else is no address, and nothing is looked up for it.
         AddressReading reading = readTableAddress(plan.address);
         if (reading.address) {
             plan.address = reading.address->host;
             if (reading.address->port != kGamePort)
                 plan.port = std::to_string(reading.address->port);
+        } else {
+            plan.problem = reading.problem;
         }
     }
     if (arguments.size() >= 3)
@@ -125,17 +154,23 @@ LaunchPlan processparams(const std::vector<std::string>& arguments) {
 
 namespace pellamy::client {
 
-std::string connectFailureLine(const std::string& address, const std::string& report) {
-    std::string reason;
+std::string connectFailureReason(const std::string& report) {
+    if (report == net::kHostNotFound)
+        return "No computer of that name was found";
+    if (report == net::kHostLookupTimedOut)
+        return "The name lookup got no answer in time";
     const std::string marker = "Error #";
-    if (report.rfind(marker, 0) == 0) {
-        int number = 0;
-        std::size_t i = marker.size();
-        while (i < report.size() && report[i] >= '0' && report[i] <= '9' && number < 100000)
-            number = number * 10 + (report[i++] - '0');
-        if (i > marker.size())
-            reason = std::strerror(number);
-    }
+    if (report.rfind(marker, 0) != 0)
+        return {};
+    int number = 0;
+    std::size_t i = marker.size();
+    while (i < report.size() && report[i] >= '0' && report[i] <= '9' && number < 100000)
+        number = number * 10 + (report[i++] - '0');
+    return i > marker.size() ? std::strerror(number) : std::string();
+}
+
+std::string connectFailureLine(const std::string& address, const std::string& report) {
+    const std::string reason = connectFailureReason(report);
     std::string line = "Could not connect to the host at " + address + ": ";
     if (!reason.empty())
         line += reason + ". ";

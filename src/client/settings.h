@@ -27,8 +27,19 @@ struct Bounds {
 
 inline constexpr Bounds kDefaultBounds{3, 3, 716, 555};
 
+// What the settings file may set, whoever wrote it: a number outside its range is taken
+// as the nearest end of it, a phrase longer than a relayed text is cut.
+inline constexpr int kMostPixels = 1 << 16; // far beyond any screen, far below any overflow
+inline constexpr int kSmallestTextSize = 6;
+inline constexpr int kLargestTextSize = 72;
+
+// Where a window goes on a screen whose free area (without panels) is `area`: no larger
+// than the area, and placed so that the start of its title bar, at its top left, lies on
+// it and can be taken with the mouse.
+Bounds keptOnScreen(const Bounds& wanted, const Bounds& area);
+
 // The values kept in the settings file. Until the file is read they hold the look the
-// main window starts with.
+// main window starts with; after, each lies within its bounds.
 struct SettingsValues {
     Bounds bounds = kDefaultBounds;
     int textsize = 8;
@@ -90,10 +101,14 @@ std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& rememb
 struct LaunchPlan {
     enum class Mode { Solo, Idle, Host, Join };
     Mode mode = Mode::Solo;
+    // The name as the host will keep it (cut to its length, nothing in it that would start
+    // a line), so the client knows itself in what the host sends back.
     std::string myname;
     std::string address;
     // The port an ADDRESS of the form "HOST:PORT" names; empty for the game's own port.
     std::string port;
+    // Why ADDRESS names no table, in words; empty when it does.
+    std::string problem;
 };
 LaunchPlan processparams(const std::vector<std::string>& arguments);
 
@@ -104,8 +119,13 @@ inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wa
 
 namespace pellamy::client {
 
+// The reason in words of a connect to the host that failed, from the socket's error report:
+// the system's text for an "Error #111 (ECONNREFUSED)", what a failed or unanswered name
+// lookup means; empty for a report it does not know.
+std::string connectFailureReason(const std::string& report);
+
 // The chat line that reports a connect to the host that failed, from the socket's error
-// report ("Error #111 (ECONNREFUSED)"): the address, the reason in words, and the report.
+// report: the address, the reason in words, and the report.
 std::string connectFailureLine(const std::string& address, const std::string& report);
 
 // The chat line that follows a host start whose listen on `port` failed: the likely cause

@@ -1,5 +1,6 @@
 #include "client/table_model.h"
 
+#include "chat/shown_text.h"
 #include "client/table_layout.h"
 #include "net/dispatch.h"
 #include "net/message.h"
@@ -158,7 +159,7 @@ void TableModel::drawMarks(int seat) {
 
 void TableModel::startthegame(const std::string& payload) {
     net::PayloadReader reader(payload);
-    const std::string starter = reader.field();
+    const std::string starter = chat::shownName(reader.field());
     const int needed = reader.number();
 
     winnerVisible_ = false;
@@ -312,6 +313,8 @@ void TableModel::roundwinner(const std::string& payload) {
     bool mine = false;
     int gained = 0;
     std::string names;
+    std::array<bool, 7> named{};
+    int namedSeats = 0;
     forEachNumber(payload, [&](int seat) {
         SeatRow* row = state_.seat(seat);
         if (!row)
@@ -322,7 +325,10 @@ void TableModel::roundwinner(const std::string& payload) {
         drawMarks(seat);
         if (seat == state_.myseat)
             mine = true;
-        names += gained == 1 ? row->name : " and " + row->name;
+        // Each seat is named once, so no list a host sends makes the status line longer
+        // than six names.
+        if (!std::exchange(named[static_cast<std::size_t>(seat)], true))
+            names += ++namedSeats == 1 ? row->name : " and " + row->name;
     });
     if (gained == 0)
         return;

@@ -71,6 +71,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
 QLabel* image(QWidget* parent, const QString& name, const QImage& picture, int left, int top) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
     l->setPixmap(QPixmap::fromImage(picture));
     l->setGeometry(left, top, picture.width(), picture.height());
     return l;
@@ -115,25 +116,36 @@ QString fitNames(const QString& text, const QStringList& names, const QFontMetri
     }
     std::sort(forms.begin(), forms.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    // Characters already taken by a longer name, so each is looked at once per form.
+    std::vector<bool> taken(static_cast<std::size_t>(text.size()), false);
     std::vector<std::pair<int, int>> spans;
     for (const QString& form : forms) {
         for (int at = text.indexOf(form); at >= 0; at = text.indexOf(form, at + 1)) {
-            const bool free = std::none_of(spans.begin(), spans.end(), [&](const auto& s) {
-                return at < s.first + s.second && s.first < at + form.size();
-            });
-            if (free)
-                spans.emplace_back(at, form.size());
+            const auto first = taken.begin() + at;
+            if (std::find(first, first + form.size(), true) != first + form.size())
+                continue;
+            std::fill(first, first + form.size(), true);
+            spans.emplace_back(at, form.size());
         }
     }
     std::sort(spans.begin(), spans.end());
     int longest = 0;
     for (const auto& span : spans)
         longest = std::max(longest, span.second);
-    for (int keep = longest - 1; keep >= 1; --keep) {
-        const QString cut = cutNames(text, spans, keep);
-        if (metrics.horizontalAdvance(cut) <= width)
-            return cut;
+    // The most letters every name may keep: fewer letters never make the text wider, so
+    // the answer is found by halving, each try one pass over the text.
+    int fits = 0;
+    for (int low = 1, high = longest - 1; low <= high;) {
+        const int keep = low + (high - low) / 2;
+        if (metrics.horizontalAdvance(cutNames(text, spans, keep)) <= width) {
+            fits = keep;
+            low = keep + 1;
+        } else {
+            high = keep - 1;
+        }
     }
+    if (fits > 0)
+        return cutNames(text, spans, fits);
     return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
@@ -235,6 +247,7 @@ void TableView::buildSeatRows() {
 
         marks_[s] = new QLabel(board_);
         marks_[s]->setObjectName("image_points" + n);
+        marks_[s]->setTextFormat(Qt::PlainText);
         marks_[s]->setGeometry(L::kMarksRowLeft, L::kMarksRowTop[s], 0, L::kMarkHeight);
 
         eyes_[s] =

@@ -4,6 +4,7 @@
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
 #include "chat/phrase_buttons.h"
+#include "chat/shown_text.h"
 #include "client/board_keys.h"
 #include "client/invitation.h"
 #include "client/table_view.h"
@@ -21,6 +22,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
@@ -240,8 +242,10 @@ void Tchat::send(const std::string& message) {
 }
 
 void Tchat::addlinetochat(const std::string& text, Colour colour) {
-    mainchat_->addLine(text, colour);
-    mirror(text);
+    // Nothing a host sent starts a line of its own, in the display or in its log.
+    const std::string shown = chat::shownText(text);
+    mainchat_->addLine(shown, colour);
+    mirror(shown);
 }
 
 void Tchat::playsound(const std::string& name) {
@@ -355,7 +359,8 @@ void Tchat::onSockInfo(int kind, const std::string& msg) {
     // A connect that never got through would otherwise leave only the loading line.
     if (kind == static_cast<int>(net::SocketInfo::Error) && !sock_->connected()) {
         addlinetochat(connectFailureLine(sock_->HostName, msg), kBlue);
-        emit connectFailed();
+        const std::string reason = connectFailureReason(msg);
+        emit connectFailed(QString::fromStdString(reason.empty() ? msg : reason));
     }
 }
 
@@ -403,6 +408,7 @@ void Tchat::processparams() {
     addlinetochat(kMultiLine, kBlue);
     state_.myname = plan.myname;
     hostAddress_ = plan.address;
+    addressProblem_ = plan.problem;
     if (!plan.port.empty())
         joinPort_ = plan.port;
     if (plan.mode == LaunchPlan::Mode::Idle)
@@ -429,6 +435,16 @@ void Tchat::hostpress() {
 
 void Tchat::joinpress() {
     core_.setLoginName(net::cleanText(state_.myname) + net::kTerminator);
+    if (!addressProblem_.empty()) {
+        // Nothing is looked up or connected for a text that names no table.
+        addlinetochat("Could not connect to the host at " + hostAddress_ + ": " + addressProblem_,
+                      kBlue);
+        table_.setStartButtonVisible(false);
+        StartGame1->setEnabled(false);
+        refreshTable();
+        emit connectFailed(QString::fromStdString(addressProblem_));
+        return;
+    }
     sock_->HostName = hostAddress_;
     if (!joinPort_.empty())
         sock_->PortName = joinPort_;
@@ -470,7 +486,19 @@ void Tchat::loadinifile() {
     if (marksGet_)
         settings_.values().playtoscore = marksGet_();
     const SettingsValues& v = settings_.load(file);
-    applyPlacement(v.bounds);
+    // The stored placement, kept on the screen it names (or the main one): a file written
+    // for another screen, or by hand, never puts the window out of reach or beyond it.
+    const QRect wanted(v.bounds.left, v.bounds.top, v.bounds.width, v.bounds.height);
+    const QScreen* on = QGuiApplication::screenAt(wanted.center());
+    if (!on)
+        on = QGuiApplication::primaryScreen();
+    if (on) {
+        const QRect area = on->availableGeometry();
+        applyPlacement(
+            keptOnScreen(v.bounds, {area.left(), area.top(), area.width(), area.height()}));
+    } else {
+        applyPlacement(v.bounds);
+    }
     // What the window shows after the minimum size applied is what counts as unmoved.
     remembered_ = placement();
     mainchat_->setTextSize(v.textsize);

@@ -137,8 +137,9 @@ signals:
     void hostingStarted();
     // The settings file was read (phrases, marks to win and the sound options with it).
     void settingsLoaded();
-    // The connection to the host could not be made (the chat says why).
-    void connectFailed();
+    // The connection to the host could not be made: the reason in words (the chat says it
+    // too, with the system's report).
+    void connectFailed(const QString& reason);
     // A "pellamy://" link in the chat was clicked.
     void invitationActivated(const QString& link);
 
@@ -209,7 +210,8 @@ private:
     chat::Colour textColour_ = chat::kBlack;
     chat::Colour actionColour_ = chat::kBlack;
     std::string hostAddress_;
-    std::string joinPort_; // the port a "HOST:PORT" address names
+    std::string joinPort_;       // the port a "HOST:PORT" address names
+    std::string addressProblem_; // why the command line's address names no table
     Bounds remembered_{};
     std::function<void()> hostStarter_;
     std::function<void()> lobbyOffer_;

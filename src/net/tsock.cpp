@@ -1,6 +1,7 @@
 #include "net/tsock.h"
 
 #include "net/payload_reader.h"
+#include "net/tsock_address.h"
 #include "platform/error_report.h"
 
 #include <QSocketNotifier>
@@ -16,6 +17,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,29 +38,57 @@ constexpr unsigned kUserTimeoutMs = 60000;
 
 struct HostCacheEntry {
     std::string name;
-    std::uint32_t address;
+    HostAddresses addresses;
 };
 
+// Filled and read on the GUI thread only.
 std::vector<HostCacheEntry>& hostCache() {
     static std::vector<HostCacheEntry> cache;
     return cache;
 }
 
-std::optional<std::uint32_t> platformLookup(const std::string& name) {
+HostAddresses platformLookup(const std::string& name) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-        return std::nullopt;
-    std::uint32_t address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+    HostAddresses addresses;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0)
+        return addresses;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        HostAddress address;
+        address.family = a->ai_family;
+        if (a->ai_family == AF_INET) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            std::memcpy(address.bytes.data(), &in->sin_addr, 4);
+        } else if (a->ai_family == AF_INET6) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(a->ai_addr);
+            std::memcpy(address.bytes.data(), &in6->sin6_addr, 16);
+        } else {
+            continue;
+        }
+        if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+            addresses.push_back(address);
+    }
     freeaddrinfo(found);
-    return address;
+    return addresses;
 }
 
 TSock::NameLookup& nameLookup() {
     static TSock::NameLookup lookup = platformLookup;
     return lookup;
+}
+
+std::chrono::milliseconds& lookupTimeout() {
+    static std::chrono::milliseconds timeout = TSock::kLookupTimeout;
+    return timeout;
+}
+
+std::optional<std::uint32_t> firstIpv4(const HostAddresses& addresses) {
+    for (const HostAddress& address : addresses)
+        if (std::optional<std::uint32_t> v4 = address.ipv4())
+            return v4;
+    return std::nullopt;
 }
 
 bool isTransient(int error) {
@@ -65,10 +98,32 @@ bool isTransient(int error) {
 
 } // namespace
 
+HostAddress HostAddress::fromIpv4(std::uint32_t hostOrder) {
+    HostAddress address;
+    address.family = AF_INET;
+    const std::uint32_t network = htonl(hostOrder);
+    std::memcpy(address.bytes.data(), &network, 4);
+    return address;
+}
+
+std::optional<std::uint32_t> HostAddress::ipv4() const {
+    if (family != AF_INET)
+        return std::nullopt;
+    std::uint32_t network = 0;
+    std::memcpy(&network, bytes.data(), 4);
+    return ntohl(network);
+}
+
+struct TSock::Lookup {
+    std::mutex mutex;
+    TSock* owner; // null once the socket has given the lookup up
+};
+
 TSock::TSock(QObject* parent) : QObject(parent), MaxSendBacklog(limits::kSendBacklogBytes) {}
 
 TSock::~TSock() {
     // Destruction ends the connection without reports: the owner is going away.
+    abandonLookup();
     watch(false, false);
     if (fd_ >= 0)
         ::close(fd_);
@@ -87,21 +142,8 @@ void TSock::clearHostCache() {
     hostCache().clear();
 }
 
-std::uint32_t TSock::resolveHost(const std::string& host) {
-    if (!host.empty() && host[0] >= '0' && host[0] <= '9') {
-        in_addr parsed{};
-        if (inet_aton(host.c_str(), &parsed) == 0)
-            throw ESockException("Host Lookup - Could Not Find Host Entry");
-        return ntohl(parsed.s_addr);
-    }
-    for (const HostCacheEntry& entry : hostCache())
-        if (strcasecmp(entry.name.c_str(), host.c_str()) == 0)
-            return entry.address;
-    std::optional<std::uint32_t> address = host.empty() ? std::nullopt : nameLookup()(host);
-    if (!address)
-        throw ESockException("Host Lookup - Could Not Find Host Entry");
-    hostCache().push_back({host, *address});
-    return *address;
+void TSock::setLookupTimeout(std::chrono::milliseconds timeout) {
+    lookupTimeout() = timeout;
 }
 
 std::uint16_t TSock::resolvePort(const std::string& port) {
@@ -263,16 +305,108 @@ bool TSock::Accept(TSock*& newSock) {
 bool TSock::Open() {
     if (fd_ >= 0)
         return connected_;
+    if (lookup_)
+        return false; // the lookup's end connects, or reports why not
     // Names are resolved before a handle exists, so a failed lookup leaves the socket
     // closed and a later Open can try again.
     report(SocketInfo::Lookup, "Lookup Of Port " + PortName);
-    std::uint16_t port = resolvePort(PortName);
+    const std::uint16_t port = resolvePort(PortName);
     report(SocketInfo::Lookup, "Lookup Of Host " + HostName);
-    std::uint32_t host = resolveHost(HostName);
+    if (std::optional<std::uint32_t> dotted = dottedQuad(HostName)) {
+        connectTo(*dotted, port);
+        return false;
+    }
+    if (!isHostName(HostName))
+        throw ESockException(kHostNotFound);
+    for (const HostCacheEntry& entry : hostCache())
+        if (strcasecmp(entry.name.c_str(), HostName.c_str()) == 0) {
+            connectTo(*firstIpv4(entry.addresses), port);
+            return false;
+        }
+    startLookup(port);
+    return false;
+}
+
+void TSock::startLookup(std::uint16_t port) {
+    auto job = std::make_shared<Lookup>();
+    job->owner = this;
+    lookup_ = job;
+    lookupPort_ = port;
+    const unsigned attempt = ++lookupAttempt_;
+    if (!lookupTimer_) {
+        lookupTimer_ = new QTimer(this);
+        lookupTimer_->setSingleShot(true);
+        connect(lookupTimer_, &QTimer::timeout, this, &TSock::lookupTimedOut);
+    }
+    lookupTimer_->start(lookupTimeout());
+    try {
+        // The thread holds its own copy of the lookup, so a test replacing it meanwhile
+        // changes nothing for a lookup under way.
+        std::thread([job, lookup = nameLookup(), name = HostName, attempt] {
+            HostAddresses found;
+            try {
+                found = lookup(name);
+            } catch (...) {
+                found.clear();
+            }
+            const std::lock_guard<std::mutex> hold(job->mutex);
+            // The socket cannot go while the lock is held: it abandons the lookup first.
+            if (TSock* owner = job->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, attempt, found] { owner->lookupDone(attempt, found); },
+                    Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the lookup fails as one that found nothing.
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { lookupDone(attempt, {}); }, Qt::QueuedConnection);
+    }
+}
+
+void TSock::abandonLookup() {
+    if (lookupTimer_)
+        lookupTimer_->stop();
+    if (!lookup_)
+        return;
+    {
+        const std::lock_guard<std::mutex> hold(lookup_->mutex);
+        lookup_->owner = nullptr;
+    }
+    lookup_.reset();
+    ++lookupAttempt_;
+}
+
+void TSock::lookupDone(unsigned attempt, const HostAddresses& addresses) {
+    if (attempt != lookupAttempt_ || !lookup_)
+        return;
+    abandonLookup();
+    platform::guarded([&] {
+        const std::optional<std::uint32_t> v4 = firstIpv4(addresses);
+        if (!v4) {
+            report(SocketInfo::Error, kHostNotFound);
+            return;
+        }
+        std::vector<HostCacheEntry>& cache = hostCache();
+        if (std::none_of(cache.begin(), cache.end(), [&](const HostCacheEntry& entry) {
+                return strcasecmp(entry.name.c_str(), HostName.c_str()) == 0;
+            }))
+            cache.push_back({HostName, addresses});
+        connectTo(*v4, lookupPort_);
+    });
+}
+
+void TSock::lookupTimedOut() {
+    if (!lookup_)
+        return;
+    abandonLookup();
+    platform::guarded([this] { report(SocketInfo::Error, kHostLookupTimedOut); });
+}
+
+void TSock::connectTo(std::uint32_t host, std::uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         reportError(errno);
-        return false;
+        return;
     }
     configureConnected(fd);
     sockaddr_in address{};
@@ -288,11 +422,10 @@ bool TSock::Open() {
         // later, reported from its own event once Open has returned.
         const int error = errno;
         later([this, error] { reportError(error); });
-        return false;
+        return;
     }
     connecting_ = true;
     watch(true, true);
-    return false;
 }
 
 void TSock::Send(const std::string& bytes) {
@@ -361,6 +494,7 @@ std::string TSock::Receive() {
 }
 
 bool TSock::Close() {
+    abandonLookup();
     bool wasListening = listening_;
     watch(false, false);
     bool closed = fd_ >= 0 && ::close(fd_) == 0;

@@ -11,19 +11,33 @@
 // A peer that does not read what is sent to it cannot make us hold more than
 // MaxSendBacklog bytes: past it the connection is given up (an Error report, then
 // "Socket Closed", both from an event of their own, never inside Send).
+//
+// Open takes a host as four decimal numbers or as a host name (net/tsock_address.h) and
+// raises "Host Lookup - Could Not Find Host Entry" for anything else. A name is looked up
+// on a thread of its own, so a slow name server never holds up the GUI thread: Open
+// returns at once, and the connect starts when the addresses are known. A name that has
+// no address gives that same text as an Error report instead; a lookup without an answer
+// within the lookup timeout (10 s) gives "Host Lookup - Timed Out". Closing or destroying
+// the socket abandons its lookup: the thread ends on its own and touches nothing of the
+// socket.
 
 #include <QObject>
 #include <QPointer>
 
 #include "net/limits.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace pellamy::net {
 
@@ -39,6 +53,17 @@ private:
 };
 
 enum class SocketInfo { Lookup, Connect, Close, Listen, Receive, Send, Accept, Error };
+
+// One address a host name stands for: IPv4 or IPv6, as the system's lookup gave it.
+struct HostAddress {
+    int family = 0;                        // AF_INET or AF_INET6
+    std::array<unsigned char, 16> bytes{}; // network order; IPv4 takes the first four
+    static HostAddress fromIpv4(std::uint32_t hostOrder);
+    // The IPv4 address in host order; nothing for an IPv6 one.
+    std::optional<std::uint32_t> ipv4() const;
+    friend bool operator==(const HostAddress&, const HostAddress&) = default;
+};
+using HostAddresses = std::vector<HostAddress>;
 enum class SocketType { stStream, stDatagram };
 enum class LineBreak { lbCRLF, lbCR, lbLF, lbSmart };
 
@@ -93,16 +118,20 @@ public:
     // Symbolic name of a socket error number, "UNKNOWN ERROR" when it has none.
     static std::string errorName(int error);
 
-    // Host resolution as Open does it: dotted addresses are parsed, names looked up once
-    // and then served from the process-wide cache. Returns the address in host order.
-    static std::uint32_t resolveHost(const std::string& host);
     // Port resolution: decimal digits, or a service name for "tcp".
     static std::uint16_t resolvePort(const std::string& port);
 
-    // The platform's name lookup used on a cache miss; tests replace it to count calls.
-    using NameLookup = std::function<std::optional<std::uint32_t>(const std::string& name)>;
+    // The platform's name lookup used on a miss of the process-wide cache of names; tests
+    // replace it. It runs on a thread of its own, never on the GUI thread, and gives every
+    // address of the name in the system's order, IPv4 and IPv6 (empty: no such name).
+    using NameLookup = std::function<HostAddresses(const std::string& name)>;
     static void setNameLookup(NameLookup lookup);
     static void clearHostCache();
+    // How long a lookup may go without an answer before it counts as failed.
+    static constexpr std::chrono::milliseconds kLookupTimeout{10'000};
+    static void setLookupTimeout(std::chrono::milliseconds timeout);
+    // A name lookup of Open is under way.
+    bool lookingUp() const { return lookup_ != nullptr; }
 
 private:
     void report(SocketInfo kind, const std::string& msg);
@@ -118,6 +147,18 @@ private:
     // Runs a step from an event of its own, once the current handler has returned.
     void later(std::function<void()> step);
     static void configureConnected(int fd);
+    void connectTo(std::uint32_t host, std::uint16_t port);
+    void startLookup(std::uint16_t port);
+    void lookupDone(unsigned attempt, const HostAddresses& addresses);
+    void lookupTimedOut();
+    void abandonLookup();
+
+    // What the lookup's thread shares with the socket: the socket, until it is abandoned.
+    struct Lookup;
+    std::shared_ptr<Lookup> lookup_;
+    unsigned lookupAttempt_ = 0;
+    std::uint16_t lookupPort_ = 0;
+    QTimer* lookupTimer_ = nullptr;
 
     int fd_ = -1;
     bool connected_ = false;

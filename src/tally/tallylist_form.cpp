@@ -16,8 +16,16 @@ QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Every label of the window is plain text: names come from other players (and from the
+// tally file), and "<b>Max</b>" is a name, never markup.
+QLabel* plain(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel* counter(QWidget* parent, const QString& name) {
-    auto* label = new QLabel("0", parent);
+    auto* label = plain("0", parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(44);
@@ -28,7 +36,7 @@ QLabel* counter(QWidget* parent, const QString& name) {
 }
 
 QLabel* heading(QWidget* parent, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = plain(caption, parent);
     QFont bold = label->font();
     bold.setBold(true);
     bold.setPixelSize(13);
@@ -40,8 +48,10 @@ QLabel* heading(QWidget* parent, const QString& caption) {
 
 Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     : windows::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
-          return QMessageBox::question(this, "Pellamy", question,
-                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+          QMessageBox ask(QMessageBox::Question, "Pellamy", question,
+                          QMessageBox::Yes | QMessageBox::No, this);
+          ask.setTextFormat(Qt::PlainText);
+          return ask.exec() == QMessageBox::Yes;
       }) {
     setObjectName("Ttallylist");
     setWindowTitle("Pellamy - Tally List");
@@ -64,7 +74,7 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     const std::array<QString, 4> mineCaptions = {"Total Games:", "Your Wins",
                                                  "Total Times you've Pellamy: ", "Spare Count:"};
     for (int i = 0; i < 4; ++i) {
-        auto* caption = new QLabel(mineCaptions[static_cast<std::size_t>(i)], mine);
+        auto* caption = plain(mineCaptions[static_cast<std::size_t>(i)], mine);
         mylabels_[static_cast<std::size_t>(i)] = counter(mine, QString("mylabel_%1").arg(i + 1));
         mineGrid->addWidget(caption, i + 1, 0);
         mineGrid->addWidget(mylabels_[static_cast<std::size_t>(i)], i + 1, 1);
@@ -83,8 +93,8 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     label_hisnametop_ = heading(his, "XX's Tally");
     label_hisnametop_->setObjectName("label_hisnametop");
     hisGrid->addWidget(label_hisnametop_, 0, 0, 1, 3);
-    auto* total = new QLabel("Total", his);
-    auto* session = new QLabel("Session", his);
+    auto* total = plain("Total", his);
+    auto* session = plain("Session", his);
     for (QLabel* column : {total, session}) {
         column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QFont f = column->font();
@@ -93,11 +103,10 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     }
     hisGrid->addWidget(total, 1, 1);
     hisGrid->addWidget(session, 1, 2);
-    label_hisname_ = new QLabel("XX Wins:", his);
+    label_hisname_ = plain("XX Wins:", his);
     label_hisname_->setObjectName("label_hisname");
-    const std::array<QLabel*, 4> rows = {new QLabel("Number of Games", his), label_hisname_,
-                                         new QLabel("Your Wins:", his),
-                                         new QLabel("Neither Won:", his)};
+    const std::array<QLabel*, 4> rows = {plain("Number of Games", his), label_hisname_,
+                                         plain("Your Wins:", his), plain("Neither Won:", his)};
     for (int i = 0; i < 4; ++i) {
         const auto at = static_cast<std::size_t>(i);
         labels_[at] = counter(his, QString("label_%1").arg(i + 1));

@@ -19,6 +19,7 @@ class ClickLabel : public QLabel {
 public:
     ClickLabel(QWidget* parent, std::function<void()> clicked)
         : QLabel(parent), clicked_(std::move(clicked)) {
+        setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -63,6 +64,7 @@ Tabout::Tabout(QWidget* parent)
                                card);
     credits->setObjectName("label_credits");
     credits->setAlignment(Qt::AlignCenter);
+    credits->setTextFormat(Qt::PlainText);
 
     auto* versionCaption = new QLabel("Version", card);
     auto* version = new QLabel(client::kVersion, card);
@@ -81,6 +83,7 @@ Tabout::Tabout(QWidget* parent)
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
+        label->setTextFormat(Qt::PlainText);
     }
 
     auto* inside = new QVBoxLayout(card);

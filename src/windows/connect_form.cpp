@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pellamy::windows {
 
@@ -47,8 +48,13 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
     address_->lineEdit()->setPlaceholderText("192.168.1.20");
     address_->setMinimumWidth(250);
     auto* fields = new QFormLayout;
-    fields->addRow("Your name:", name_);
-    fields->addRow("Table address:", address_);
+    // The rows' captions are made here: a caption QFormLayout makes itself is rich text.
+    for (auto [caption, field] : {std::pair<const char*, QWidget*>{"Your name:", name_},
+                                  std::pair<const char*, QWidget*>{"Table address:", address_}}) {
+        QLabel* label = plainLabel(caption, form);
+        label->setWordWrap(false);
+        fields->addRow(label, field);
+    }
     QLabel* hint = plainLabel("The host's IP address or name, or an invitation link. Add "
                               ":PORT for a table not on port 7772.",
                               form);

@@ -37,6 +37,7 @@ QLabel* textLabel(const QString& text, const char* name, QWidget* parent, int pi
                   bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     QFont font("Arial");
@@ -105,6 +106,7 @@ Tdownload::Tdownload(QWidget* parent)
     Image1_->setFixedSize(kWidth - 44, kAdvertHeight);
     auto* closed = new QLabel(kClosedSign, Image1_);
     closed->setObjectName("label_closed");
+    closed->setTextFormat(Qt::PlainText);
     {
         QFont font("Arial");
         font.setPixelSize(20);
@@ -214,6 +216,7 @@ void Tdownload::message(QMessageBox::Icon icon, const QString& text) {
         return;
     }
     QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

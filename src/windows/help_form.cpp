@@ -39,6 +39,7 @@ Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
     QFrame* pagePanel = panel(this, "panel_pages");
     caption_ = new QLabel(pagePanel);
     caption_->setObjectName("label_caption");
+    caption_->setTextFormat(Qt::PlainText);
     QFont title("Arial");
     title.setPixelSize(18);
     title.setBold(true);
@@ -84,6 +85,7 @@ Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
                    buttonPanel);
     credits->setObjectName("label_credits");
     credits->setAlignment(Qt::AlignCenter);
+    credits->setTextFormat(Qt::PlainText);
     buttons->addWidget(credits);
 
     auto* done = new QPushButton("Done", buttonPanel);

@@ -114,6 +114,7 @@ QFrame* SideWindow::panel(QWidget* parent, const QString& objectName) {
 
 QLabel* SideWindow::caption(const QString& text, QWidget* parent, int pixels) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont bold = label->font();
     bold.setPixelSize(pixels);
     bold.setBold(true);

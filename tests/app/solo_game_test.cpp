@@ -231,4 +231,27 @@ TEST_F(SoloGameTest, ATakenPortIsReportedAndThenExplainedInTheChat) {
     EXPECT_FALSE(program.chat().board()->findChild<QAbstractButton*>("button_start")->isVisible());
 }
 
+// A player started with a name longer than the host keeps (64 bytes) logs in with the name
+// the host will show, so his own turns read "YOUR TURN." like anybody's: the client used to
+// compare its uncut name with the host's cut one and never found itself.
+TEST_F(SoloGameTest, ANameLongerThanTheHostKeepsStillSeesItsOwnTurn) {
+    std::string name; // 50 two-byte letters: 100 bytes, of which the host keeps 32 letters
+    for (int i = 0; i < 50; ++i)
+        name += "\xc3\xa4";
+    app::ProgramOptions options = test::quickProgram();
+    options.arguments = {name, "127.0.0.1", "true"};
+    app::Program program(options);
+    program.start();
+    test::BoardPlayer player(program);
+    ASSERT_EQ(player.startGame(3), "");
+    const client::ClientState& state = program.chat().state();
+    EXPECT_EQ(state.seats[1].name, name.substr(0, 64));
+    EXPECT_EQ(state.myname, name.substr(0, 64));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return state.turnseat == state.myseat && program.chat().table().liveTurn(); },
+        15000));
+    EXPECT_EQ(program.chat().table().status(), "YOUR TURN.");
+    EXPECT_EQ(program.chat().board()->findChild<QLabel*>("label_status")->text(), "YOUR TURN.");
+}
+
 } // namespace

@@ -4,23 +4,30 @@
 #include "app/launcher.h"
 #include "app/table_choice.h"
 #include "chat/chat_display.h"
+#include "chat/chat_entry.h"
+#include "platform/error_report.h"
 #include "program_fixture.h"
 #include "support/event_wait.h"
+#include "support/http_test_server.h"
 #include "support/loopback_peer.h"
 #include "tally/tally_book.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,8 +39,11 @@ namespace {
 
 class TableChoiceTest : public test::ProgramFixture {
 protected:
+    // Logged in, and the host's news of the own seat handled (the settings are read then).
     static bool seated(app::Program& program) {
-        return test::waitUntil([&] { return program.chat().state().loggedin; }, 10000);
+        return test::waitUntil(
+            [&] { return program.chat().state().loggedin && program.chat().settings().loaded(); },
+            10000);
     }
 
     // Ann's table, hosted from the command line, once she is seated; its port.
@@ -234,6 +244,39 @@ TEST_F(TableChoiceTest, ATableThatCannotBeReachedIsReportedAndTheWindowComesBack
     EXPECT_EQ(back.playerName(), "Bob");
 }
 
+// A name that does not resolve is a table that cannot be reached: the window comes back with
+// the reason, as for an address that refuses, and no box stands in the way. The name is
+// looked up off the user-interface thread with the system's own resolver (".invalid"
+// never resolves).
+TEST_F(TableChoiceTest, ANameThatDoesNotResolveBringsTheWindowBackWithTheReason) {
+    std::vector<std::string> errors;
+    app::Launcher launcher(test::quickProgram());
+    launcher.start({});
+    ASSERT_TRUE(seated(launcher.program()));
+    windows::Tconnect& window = openWindow(launcher.program());
+    fill(window, "Bob", "nosuchhost.invalid");
+    press(window, "button_join");
+    ASSERT_TRUE(replaced(launcher));
+    // What would reach an error box (the new program hands the sink back when it goes).
+    platform::setErrorSink([&](const std::string& e) { errors.push_back(e); });
+
+    windows::Tconnect& back = launcher.program().connectWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return back.isVisible(); }, 20000));
+    const QString problem = back.problem();
+    EXPECT_TRUE(problem.startsWith("Could not connect to the table at nosuchhost.invalid: "))
+        << problem.toStdString();
+    EXPECT_TRUE(problem.contains("No computer of that name was found") ||
+                problem.contains("The name lookup got no answer in time"))
+        << problem.toStdString();
+    EXPECT_EQ(back.address(), "nosuchhost.invalid");
+    const QString chat = launcher.program().chat().mainchat()->toPlainText();
+    EXPECT_TRUE(chat.contains("Could not connect to the host at nosuchhost.invalid: "))
+        << chat.toStdString();
+    test::settle(50);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(TableChoiceTest, AnInvitationAsksBeforeLeavingTheTableAndABadOneSaysWhy) {
     app::Launcher table(test::quickProgram());
     const QString link = "pellamy://127.0.0.1:" + hostAsAnn(table);
@@ -287,6 +330,117 @@ TEST_F(TableChoiceTest, AnInvitationWithoutARememberedNameAsksForOneAndKeepsIt) 
     EXPECT_EQ(app::rememberedChoice().playername, "Dee");
     EXPECT_EQ(app::rememberedChoice().lastaddresses,
               std::vector<std::string>{link.mid(10).toStdString()});
+}
+
+// A nested event loop of the program: how it is opened (the call returns when the loop
+// has ended) and how the player ends it.
+struct NestedLoop {
+    const char* name;
+    std::function<void(app::Program&)> open;
+    std::function<void(app::Program&)> end;
+};
+
+void sendContextMenu(QWidget* target) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            target->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(target, &event);
+}
+
+void closePopup(app::Program&) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void rejectModal(app::Program&) {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+}
+
+// Every kind of loop the program runs inside one of its own handlers: the chat's and the
+// entry box's context menus, a question box, the colour chooser, and the lobby download's
+// wait for the server.
+std::vector<NestedLoop> nestedLoops(test::HttpTestServer& lobby) {
+    return {
+        {"the chat's context menu",
+         [](app::Program& p) { sendContextMenu(p.chat().mainchat()->viewport()); }, closePopup},
+        {"the entry box's context menu",
+         [](app::Program& p) { sendContextMenu(p.chat().mychat()); }, closePopup},
+        {"the tally's reset question", [](app::Program& p) { p.tallylist().button_resetClick(); },
+         rejectModal},
+        {"the text colour chooser",
+         [](app::Program& p) { p.chat().findChild<QAction*>("TextColor1")->trigger(); },
+         rejectModal},
+        {"the lobby download",
+         [&lobby](app::Program& p) {
+             lobby.serveHeld(std::string(100000, 'x'), 1000);
+             p.download().findChild<QPushButton*>("getbutton")->click();
+         },
+         [](app::Program& p) { p.download().abortbuttonClick(); }},
+    };
+}
+
+// Nothing replaces the program while one of its loops runs: the old program's code is on
+// the stack inside it (a menu's exec() returns into the chat display that opened it). An
+// invitation link from a second start, and "Host a Table" in the window, each wait for
+// the loop's end and then take the player to the new table; leaving a table stops a
+// download under way instead of waiting for it.
+TEST_F(TableChoiceTest, NoTableChangesWhileALoopOfTheProgramRuns) {
+    app::Launcher table(test::quickProgram());
+    const QString link = "pellamy://127.0.0.1:" + hostAsAnn(table);
+    ASSERT_TRUE(table.program().chat().state().loggedin);
+    app::rememberChoice("Cy");
+    test::HttpTestServer lobby;
+    {
+        QFile ini(home.filePath("orbecklobby.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("LobbyServer=127.0.0.1:" + QByteArray::number(lobby.port()) + "\n");
+    }
+
+    enum class Request { Link, HostATable };
+    for (const NestedLoop& loop : nestedLoops(lobby))
+        for (Request request : {Request::Link, Request::HostATable}) {
+            const std::string what =
+                std::string(loop.name) + (request == Request::Link ? ", a link" : ", Host a Table");
+            app::Launcher guest(test::quickProgram());
+            guest.start({"Cy"}); // at no table, as after a failed join
+            ASSERT_TRUE(test::waitUntil([&] { return guest.program().chat().isVisible(); }));
+            test::settle(50);
+            app::Program* before = &guest.program();
+            if (request == Request::HostATable)
+                fill(openWindow(*before), "Cy", "");
+            bool looping = false;
+            bool replaced = false;
+            bool replacedInside = false;
+            QObject::connect(&guest, &app::Launcher::programReplaced, [&] {
+                replaced = true;
+                replacedInside = replacedInside || looping;
+            });
+
+            bool ranInside = false;
+            QTimer::singleShot(50, &guest, [&] {
+                ranInside = QThread::currentThread()->loopLevel() > 0;
+                if (request == Request::Link)
+                    guest.openInvitation(link);
+                else
+                    press(before->connectWindow(), "button_host");
+                // The loop goes on a while with the change waiting, unless the change
+                // itself ends it.
+                QTimer::singleShot(300, &guest, [&] {
+                    if (looping && !replaced)
+                        loop.end(*before);
+                });
+            });
+            looping = true;
+            loop.open(*before);
+            looping = false;
+            EXPECT_TRUE(ranInside) << what << ": the request came inside the loop";
+            EXPECT_FALSE(replacedInside) << what;
+            ASSERT_TRUE(test::waitUntil([&] { return replaced; }, 10000)) << what;
+            ASSERT_TRUE(seated(guest.program())) << what;
+            EXPECT_EQ(guest.program().chat().state().myname, "Cy") << what;
+            EXPECT_EQ(guest.program().chat().state().ishost, request == Request::HostATable)
+                << what;
+        }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "chat/chat_rules.h"
 #include "chat/colour_text.h"
 #include "chat/link_finder.h"
+#include "chat/shown_text.h"
+#include "unsafe_characters.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,31 @@ TEST(LinkFinder, PrefixesAreTriedInTheirFixedOrderNotByPosition) {
     EXPECT_EQ(linkAt(u"www.a.com?u=http://b.org", 0), u"http://b.org");
     // "mailto:" is tried before "www.", so the link starts at "mailto:".
     EXPECT_EQ(linkAt(u"www.x/mailto:y@z", 0), u"mailto:y@z");
+}
+
+// Whatever a host sends, what is shown of it starts no line and turns no text round: each
+// such character is one space, and everything around it stays.
+TEST(ShownText, EveryCharacterThatStartsALineOrTurnsTextRoundIsASpace) {
+    for (const auto& c : pellamy::test::unsafeCharacters()) {
+        EXPECT_EQ(shownText("Eve" + c.utf8 + "Ann chats: hi"), "Eve Ann chats: hi") << c.name;
+        EXPECT_EQ(shownText(c.utf8 + c.utf8), "  ") << c.name;
+        EXPECT_EQ(shownName("Eve" + c.utf8), "Eve ") << c.name;
+    }
+    // Neighbours of the refused ranges, other scripts and bytes that are no UTF-8 stay.
+    for (const std::string kept :
+         {"\xc2\xa0", "\xe2\x80\x8d", "\xe2\x80\xa7", "\xe2\x80\xaf", "\xe2\x81\xa5",
+          "\xe2\x81\xaa", "\xd8\x9b", "\xd0\x96", "\xf0\x9f\x8e\xb2", "\x85", "\xe2\x80", "\xc2"})
+        EXPECT_EQ(shownText("a" + kept + "b"), "a" + kept + "b");
+}
+
+// A name is kept as the host keeps it: 64 bytes, cut at a character boundary.
+TEST(ShownText, ANameIsCutWhereTheHostCutsIt) {
+    EXPECT_EQ(shownName(std::string(30000, 'x')), std::string(64, 'x'));
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i)
+        umlauts += "\xc3\xa4";
+    EXPECT_EQ(shownName("a" + umlauts), "a" + umlauts.substr(0, 62));
+    EXPECT_EQ(shownName("Ann"), "Ann");
 }
 
 TEST(PhraseAllowance, ComesBackOnTheHundredAndFirstTick) {

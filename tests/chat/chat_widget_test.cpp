@@ -1,6 +1,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/chat_rules.h"
+#include "unsafe_characters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,20 @@ TEST_F(DisplayTest, ALineWithoutColonIsPlainAndAnEmptyLineStillCounts) {
     EXPECT_EQ(formatAt(0, 0).fontWeight(), QFont::Normal);
     EXPECT_EQ(display.document()->findBlockByNumber(1).text(), "");
     EXPECT_EQ(display.document()->findBlockByNumber(2).text(), "after");
+}
+
+// "Eve<U+2029>Ann chats: ..." is one line by Eve, never a bold line of Ann's: nothing in a
+// line starts another on the screen, and nothing turns its text round.
+TEST_F(DisplayTest, NoCharacterInALineStartsAnotherOrTurnsItRound) {
+    for (const auto& c : pellamy::test::unsafeCharacters()) {
+        const int before = display.document()->blockCount();
+        display.addLine("Eve" + c.utf8 + "Ann chats: forged", kBlue);
+        // The line and the empty block after it.
+        ASSERT_EQ(display.document()->blockCount(), before + 1) << c.name;
+        const QTextBlock line = display.document()->findBlockByNumber(before - 1);
+        EXPECT_EQ(line.text(), "Eve Ann chats: forged") << c.name;
+        EXPECT_EQ(line.layout()->lineCount(), 1) << c.name;
+    }
 }
 
 TEST_F(DisplayTest, ClickOnALinkSelectsAndReportsIt) {

@@ -271,3 +271,26 @@ TEST_F(PhrasesTest, DoneKeepsThePhrasesForTheNextStartAndAnyOtherCloseKeepsNothi
     EXPECT_TRUE(buttons->button(2)->toolTip().contains("Wellplayed"));
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
+
+// A phrase of 100 KB in the settings file once made one click end the game: the own host
+// closes a connection that sends an endless message. It is read cut to the length the host
+// relays, and the click is a phrase like any other.
+TEST_F(PhrasesTest, AHugeStoredPhraseIsCutWhenReadAndItsClickKeepsTheGame) {
+    {
+        QFile ini(home.filePath("orbecklobby.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Pellamy]\nPhrase1=" + QByteArray(100 * 1024, 'x') + "\n");
+    }
+    auto program = startSolo();
+    client::Tchat& chat = program->chat();
+    EXPECT_EQ(chat.phraseButtons()->button(1)->phrase(), QString(4096, QChar(u'x')));
+    QTest::mouseClick(chat.phraseButtons()->button(1), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList lines = chatLines(chat);
+        return !lines.isEmpty() && lines.back().startsWith("You  says: xxxx");
+    })) << chatLines(chat).join("\n").right(300).toStdString();
+    test::settle(100);
+    EXPECT_TRUE(chat.isVisible());
+    EXPECT_TRUE(chat.connected());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}

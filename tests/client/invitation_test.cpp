@@ -71,6 +71,30 @@ TEST(TableAddress, ReadsAddressesNamesAndPortsAndSaysWhatIsWrong) {
     expectReading(readTableAddress(label + ".lan"), {"long label", nullptr, 0, "not an address"});
 }
 
+// The system reads far more than four decimal numbers as an address ("0x7f.1" and
+// "2130706433" are 127.0.0.1, "0177.0.0.1" too): none of it is taken, by link or address
+// field, while names that start with digits and a letter still are.
+TEST(TableAddress, OnlyFourDecimalNumbersOrANameAreTaken) {
+    const Reading cases[] = {
+        {"0x7f.1", nullptr, kGamePort, "four numbers"},
+        {"0X7F.0.0.1", nullptr, kGamePort, "four numbers"},
+        {"0x7f000001", nullptr, kGamePort, "four numbers"},
+        {"2130706433", nullptr, kGamePort, "four numbers"},
+        {"127.1", nullptr, kGamePort, "four numbers"},
+        {"0177.0.0.1", nullptr, kGamePort, "four numbers"},
+        {"0x7f.0x0.0x0.0x1:7790", nullptr, kGamePort, "four numbers"},
+        {"1-2.example", nullptr, kGamePort, "four numbers"},
+        {"3com.example", "3com.example"},
+        {"1und1.de:7790", "1und1.de", 7790},
+        {"0xdead.example", "0xdead.example"},
+        {"box.0x1", "box.0x1"},
+    };
+    for (const Reading& c : cases) {
+        expectReading(readTableAddress(c.text), c);
+        expectReading(readInvitation(std::string("pellamy://") + c.text), c);
+    }
+}
+
 TEST(Invitation, ReadsOnlyTheSchemeWithAnAddressAndAPort) {
     const Reading cases[] = {
         {"pellamy://192.168.1.20", "192.168.1.20"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 using namespace pellamy::client;
 using pellamy::platform::ProfileText;
@@ -50,6 +52,71 @@ TEST(Settings, BadValuesFallBackSafely) {
     EXPECT_EQ(v.textcolor, 0u);
     EXPECT_EQ(v.playtoscore, 9) << "an invalid number leaves the marks selector alone";
     EXPECT_FALSE(v.expertbot) << "only the text true chooses the expert";
+}
+
+// A settings file is the player's, or anybody's who could write to it: every number in it
+// is taken within its range, and a phrase no longer than the host relays, so a hand-made
+// file costs no memory and ends no game.
+TEST(Settings, EveryNumberIsTakenWithinItsRangeAndAPhraseAtTheRelayedLength) {
+    struct Entry {
+        const char* line;
+        std::function<int(const SettingsValues&)> read;
+        int expected;
+    } cases[] = {
+        {"Width=2000000000", [](const SettingsValues& v) { return v.bounds.width; }, kMostPixels},
+        {"Height=99999999", [](const SettingsValues& v) { return v.bounds.height; }, kMostPixels},
+        {"Width=-50", [](const SettingsValues& v) { return v.bounds.width; }, 0},
+        {"Top=-2147483648", [](const SettingsValues& v) { return v.bounds.top; }, -kMostPixels},
+        {"Left=2147483647", [](const SettingsValues& v) { return v.bounds.left; }, kMostPixels},
+        {"Left=99999999999999", [](const SettingsValues& v) { return v.bounds.left; }, 3},
+        {"Textsize=2000000000", [](const SettingsValues& v) { return v.textsize; },
+         kLargestTextSize},
+        {"Textsize=0", [](const SettingsValues& v) { return v.textsize; }, kSmallestTextSize},
+        {"Textsize=-8", [](const SettingsValues& v) { return v.textsize; }, kSmallestTextSize},
+        {"Textsize=11", [](const SettingsValues& v) { return v.textsize; }, 11},
+    };
+    for (const Entry& c : cases) {
+        Settings s;
+        ProfileText ini(std::string("[Pellamy]\n") + c.line + "\n");
+        EXPECT_EQ(c.read(s.load(ini)), c.expected) << c.line;
+    }
+
+    std::string umlauts; // 3000 two-byte letters, cut inside none of them
+    for (int i = 0; i < 3000; ++i)
+        umlauts += "\xc3\xa4";
+    Settings s;
+    ProfileText ini("[Pellamy]\nPhrase1=" + std::string(100 * 1024, 'x') + "\nPhrase2=" + umlauts +
+                    "\nPhrase3=Mine\n");
+    const SettingsValues& v = s.load(ini);
+    EXPECT_EQ(v.phrases[0], std::string(4096, 'x'));
+    EXPECT_EQ(v.phrases[1], umlauts.substr(0, 4096));
+    EXPECT_EQ(v.phrases[2], "Mine");
+}
+
+// A stored placement goes on the screen's free area: never larger than it, and always with
+// the start of the title bar on it, where the mouse can take it.
+TEST(Placement, AStoredPlacementIsKeptOnTheScreen) {
+    const Bounds area{0, 30, 1024, 738}; // a panel at the top
+    struct Case {
+        Bounds stored;
+        Bounds kept;
+    } cases[] = {
+        {{3, 33, 716, 555}, {3, 33, 716, 555}},
+        {{0, 30, 1024, 738}, {0, 30, 1024, 738}},
+        {{3, 3, 2000000000, 2000000000}, {3, 30, 1024, 738}},
+        {{-5000, -5000, 716, 555}, {-616, 30, 716, 555}},
+        {{5000, 5000, 716, 555}, {924, 744, 716, 555}},
+        {{-600, 100, 716, 555}, {-600, 100, 716, 555}}, // partly off the left, reachable
+        {{100, 100, 40, 40}, {100, 100, 40, 40}},
+        {{5000, 100, 40, 40}, {984, 100, 40, 40}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keptOnScreen(c.stored, area), c.kept)
+            << c.stored.left << "," << c.stored.top << " " << c.stored.width << "x"
+            << c.stored.height;
+    // A second screen to the left of the first.
+    EXPECT_EQ(keptOnScreen({-3000, 100, 716, 555}, {-1280, 0, 1280, 1024}),
+              (Bounds{-1280 - 716 + 100, 100, 716, 555}));
 }
 
 TEST(Settings, TheSaveWritesEveryEntryInItsOrder) {
@@ -131,7 +198,7 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         {{"Ann", "10.0.0.5:7790", "join"}, Mode::Join, "Ann", "10.0.0.5", "7790"},
         {{"Ann", "pellamy://box.lan:7790/", "join"}, Mode::Join, "Ann", "box.lan", "7790"},
         {{"Ann", "10.0.0.5:7772", "join"}, Mode::Join, "Ann", "10.0.0.5"},
-        // Not an address: looked up as it stands, so its failure is reported as today.
+        // Not an address: kept as typed for the report that says why (never looked up).
         {{"Ann", "no such:host", "join"}, Mode::Join, "Ann", "no such:host"},
     };
     for (const auto& c : cases) {
@@ -143,12 +210,53 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
     }
 }
 
+// The name a client logs in with is the one the host keeps and sends back (64 bytes cut at
+// a character boundary, nothing in it that starts a line), so it knows its own turn; an
+// address that names no table says why and is not looked up.
+TEST(Launch, TheNameIsTheOneTheHostKeepsAndABadAddressSaysWhy) {
+    std::string umlauts; // 50 two-byte letters: 100 bytes, cut to 32 letters
+    for (int i = 0; i < 50; ++i)
+        umlauts += "\xc3\xa4";
+    struct Case {
+        std::string name;
+        std::string address;
+        std::string myname;
+        const char* problemPart; // "" : none
+    } cases[] = {
+        {"Ann", "10.0.0.5", "Ann", ""},
+        {std::string(100, 'x'), "box.lan", std::string(64, 'x'), ""},
+        {umlauts, "box.lan", umlauts.substr(0, 64), ""},
+        {"Eve\xe2\x80\xa9"
+         "Ann chats: hi",
+         "box.lan", "Eve Ann chats: hi", ""},
+        {"Eve\nAnn\xff", "box.lan", "Eve Ann", ""},
+        {"Ann", "0x7f.1", "Ann", "four numbers"},
+        {"Ann", "127.1:7790", "Ann", "four numbers"},
+        {"Ann", "no such:host", "Ann", "not an address"},
+    };
+    for (const Case& c : cases) {
+        const LaunchPlan plan = processparams({c.name, c.address, "join"});
+        EXPECT_EQ(plan.myname, c.myname) << c.name;
+        if (*c.problemPart == '\0')
+            EXPECT_EQ(plan.problem, "") << c.address;
+        else
+            EXPECT_NE(plan.problem.find(c.problemPart), std::string::npos)
+                << c.address << ": " << plan.problem;
+    }
+}
+
 TEST(Launch, AFailedConnectIsReportedWithAddressAndReason) {
     EXPECT_EQ(connectFailureLine("10.0.0.5", "Error #111 (ECONNREFUSED)"),
               "Could not connect to the host at 10.0.0.5: Connection refused. "
               "Error #111 (ECONNREFUSED)");
     EXPECT_EQ(connectFailureLine("h", "odd report"),
               "Could not connect to the host at h: odd report");
+    EXPECT_EQ(connectFailureLine("box.invalid", "Host Lookup - Could Not Find Host Entry"),
+              "Could not connect to the host at box.invalid: No computer of that name was "
+              "found. Host Lookup - Could Not Find Host Entry");
+    EXPECT_EQ(connectFailureReason("Host Lookup - Timed Out"),
+              "The name lookup got no answer in time");
+    EXPECT_EQ(connectFailureReason("odd report"), "");
 }
 
 // Only a port that is really taken is blamed on another program; any other failure is

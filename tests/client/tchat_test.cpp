@@ -3,6 +3,7 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/phrase_buttons.h"
+#include "chat/unsafe_characters.h"
 #include "client/board_pictures.h"
 #include "host/tserver.h"
 #include "net/frame_reader.h"
@@ -17,11 +18,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -246,12 +249,48 @@ TEST_F(TchatTest, ARefusedHostIsReportedInTheChatAndTheWindowStays) {
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(TchatTest, AnUnknownHostNameEndsTheLaunchWithAnError) {
-    net::TSock::setNameLookup([](const std::string&) { return std::nullopt; });
+// A name that does not resolve is a table that cannot be reached, told as a refused one is:
+// in the chat, with the reason for the window that offers the way on, and no error box.
+TEST_F(TchatTest, AnUnknownHostNameIsReportedInTheChatAndTheWindowStays) {
+    net::TSock::setNameLookup([](const std::string&) { return net::HostAddresses{}; });
     Tchat w({"Max", "no.such.host", "join"});
+    QString reason;
+    QObject::connect(&w, &Tchat::connectFailed, [&](const QString& r) { reason = r; });
     w.show();
-    ASSERT_TRUE(test::waitUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors[0], "Host Lookup - Could Not Find Host Entry");
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).size() >= 2; }));
+    EXPECT_EQ(chatLines(w)[1].toStdString(),
+              "Could not connect to the host at no.such.host: No computer of that name was "
+              "found. Host Lookup - Could Not Find Host Entry");
+    EXPECT_EQ(reason, "No computer of that name was found");
+    test::settle(50);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(w.isVisible());
+    net::TSock::setNameLookup({});
+}
+
+// An address in a form the system would read as another ("0x7f.1" is 127.0.0.1) is no
+// table: nothing is looked up or connected, and the chat says why.
+TEST_F(TchatTest, ACommandLineAddressInAnOldNumberFormConnectsNowhere) {
+    int lookups = 0;
+    net::TSock::setNameLookup([&](const std::string&) {
+        ++lookups;
+        return net::HostAddresses{};
+    });
+    ScriptedHost local; // would be reached through 127.0.0.1
+    Tchat w({"Max", "0x7f.1:" + local.port(), "join"});
+    QString reason;
+    QObject::connect(&w, &Tchat::connectFailed, [&](const QString& r) { reason = r; });
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).size() >= 2; }));
+    const QString said =
+        QString::fromStdString("Could not connect to the host at 0x7f.1:" + local.port() +
+                               ": An IP address is four numbers");
+    EXPECT_TRUE(chatLines(w)[1].startsWith(said)) << chatLines(w)[1].toStdString();
+    EXPECT_TRUE(reason.startsWith("An IP address is four numbers")) << reason.toStdString();
+    test::settle(100);
+    EXPECT_EQ(local.peer, nullptr);
+    EXPECT_EQ(lookups, 0);
+    EXPECT_TRUE(errors.empty()) << errors.front();
     net::TSock::setNameLookup({});
 }
 
@@ -274,6 +313,37 @@ TEST_F(TchatTest, LoadedSettingsShapeTheWindowAndAnUnmovedCloseWritesNothing) {
     EXPECT_FALSE(action(w, "PlayChatterSounds1")->isChecked());
     w.close();
     EXPECT_EQ(slurp(path), stored);
+}
+
+// Settings that would hurt: a window of 2000000000 pixels (32767 by 32767 on the screen
+// and gigabytes of memory at every start), one out of reach, a font of that size. Each
+// is taken within its bounds, and the window lands on the screen where it can be taken.
+TEST_F(TchatTest, StoredSettingsKeepTheWindowOnTheScreenAndTheFontSensible) {
+    const QString path = home.filePath("orbecklobby.ini");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QByteArray cases[] = {
+        "Width=2000000000\nHeight=2000000000\nTextsize=2000000000\n",
+        "Top=-90000\nLeft=-90000\n",
+        "Top=90000\nLeft=90000\n",
+        "Top=2147483647\nLeft=-2147483648\nWidth=-5\nHeight=-5\n",
+    };
+    for (const QByteArray& entries : cases) {
+        store(path, "[Pellamy]\n" + entries);
+        Tchat w({"Ann", "10.0.0.5"});
+        w.show();
+        w.loadinifile();
+        const QRect placed = w.geometry();
+        EXPECT_LE(placed.width(), std::max(area.width(), w.minimumSizeHint().width()))
+            << entries.toStdString();
+        EXPECT_LE(placed.height(), std::max(area.height(), w.minimumSizeHint().height()))
+            << entries.toStdString();
+        // The title bar's start is on the screen.
+        EXPECT_TRUE(area.contains(w.frameGeometry().topLeft() + QPoint(8, 8)) ||
+                    area.contains(w.frameGeometry().topRight() + QPoint(-8, 8)))
+            << entries.toStdString() << ": " << w.frameGeometry().x() << ","
+            << w.frameGeometry().y();
+        EXPECT_LE(w.mainchat()->textSize(), 72) << entries.toStdString();
+    }
 }
 
 TEST_F(TchatTest, AMovedWindowIsSavedOnCloseAndResetGoesBackToTheCorner) {
@@ -418,11 +488,15 @@ protected:
         host.peer->Send(net::composeRaw("CMD_newplayerinfo", std::to_string(slot) + "+Max"));
         ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
     }
-    // Sends raw bytes and waits until the marker line behind them is in the chat.
+    // Sends raw bytes and waits until the marker line behind them is in the chat; each
+    // marker is a line of its own, so the next one is waited for too.
     void sendThenMark(const std::string& bytes) {
-        host.peer->Send(bytes + net::composeRaw("CMD_chat", "Ann chats: marker|clBlue"));
-        ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Ann chats: marker"); }));
+        const std::string marker = "Ann chats: marker " + std::to_string(++markers);
+        host.peer->Send(bytes + net::composeRaw("CMD_chat", marker + "|clBlue"));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return chatLines(w).contains(QString::fromStdString(marker)); }));
     }
+    int markers = 0;
 
     ScriptedHost host;
     Tchat w{{"Max", "127.0.0.1", "join"}};
@@ -439,6 +513,54 @@ TEST_F(JoinedClient, PeerNamesAreShownAsTextNeverAsMarkup) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
     }
     EXPECT_EQ(w.board()->findChild<QLabel*>("label_playername3")->text(), "<b>Max</b>");
+}
+
+// A host that is not ours may put anything into names and chat lines: nothing of it starts
+// a line of its own in the chat (so "Eve<U+2029>Ann chats: ..." is no line of Ann's), in
+// the chat log, or on a label, and nothing turns text round.
+TEST_F(JoinedClient, NothingAHostSendsStartsALineOrTurnsTextRound) {
+    join(1);
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "2+Bob")); // no Vodu to answer
+    for (const auto& c : test::unsafeCharacters()) {
+        const qsizetype before = chatLines(w).size();
+        const std::string forged = "Eve" + c.utf8 + "Ann";
+        sendThenMark(net::composeRaw("CMD_newplayerinfo", "3+" + forged) +
+                     net::composeRaw("CMD_chat", forged + " chats: hi|clBlue") +
+                     net::composeRaw("CMD_action", "Eve" + c.utf8 + "waves|clBlue") +
+                     net::composeRaw("CMD_havewrongversion", forged) +
+                     net::composeRaw("CMD_startgame", forged + "+3+") +
+                     net::composeRaw("CMD_playerdisconnected", "3+" + forged));
+        EXPECT_EQ(chatLines(w).mid(before).join(" / ").toStdString(),
+                  "Eve Ann is Connected. / Eve Ann chats: hi / Eve waves / Eve Ann has a "
+                  "different version of the game then you. / Eve Ann has started a game. / "
+                  "Eve Ann disconnected. / Ann chats: marker " +
+                      std::to_string(markers))
+            << c.name;
+    }
+    // The seat label and the spy list take the name as shown.
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "4+Eve\xe2\x80\xae"
+                                                      "Ann") +
+                 net::composeRaw("CMD_newplayerinfo", "8+Eve\nAnn"));
+    EXPECT_EQ(w.board()->findChild<QLabel*>("label_playername4")->text(), "Eve Ann");
+    EXPECT_EQ(w.state().seats[4].name, "Eve Ann");
+    EXPECT_EQ(w.state().spylist, std::vector<std::string>{"8: Eve Ann"});
+}
+
+// A host that is not ours sent a 30 KB name: the client keeps the 64 bytes a host keeps,
+// so the name and the status line that holds it are fitted at once.
+TEST_F(JoinedClient, ANameLongerThanAHostKeepsIsCutWhenItArrives) {
+    join(1);
+    const std::string huge(30000, 'W');
+    sendThenMark(net::composeRaw("CMD_newplayerinfo", "3+" + huge) +
+                 net::compose("CMD_nextplayer", {3}) +
+                 net::composeRaw("CMD_roundwinner", "3+3+3+3+3+3+3+3"));
+    EXPECT_EQ(w.state().seats[3].name, std::string(64, 'W'));
+    EXPECT_TRUE(chatLines(w).contains(QString(64, 'W') + " is Connected."));
+    // The round's winner is named once, however often the host lists him.
+    EXPECT_EQ(w.table().status(), std::string(64, 'W') + " GAINED A MARK.");
+    auto* status = w.board()->findChild<QLabel*>("label_status");
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+              status->contentsRect().width());
 }
 
 // Inherited in the middle of a game, slot 1's start button waits for the winner, as the

@@ -3,6 +3,7 @@
 
 #include "game_process.h"
 #include "support/event_wait.h"
+#include "x_desktop.h"
 
 #include <QFile>
 #include <QProcess>
@@ -92,6 +93,47 @@ TEST_F(Invitation, ASecondStartHandsItsLinkToTheRunningGame) {
     first.terminate();
     EXPECT_TRUE(first.waitForExit());
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A link from a second start while a context menu of the game is open: the menu's loop
+// runs inside the chat display (or the entry box), which moving to the new table would
+// destroy under it. The game keeps running, stays where it is while the menu is open,
+// and joins the table once the menu is closed.
+TEST_F(Invitation, ALinkWhileAContextMenuIsOpenWaitsForTheMenuToClose) {
+    struct Menu {
+        const char* name;
+        int fromBottom; // where to click, from the bottom of the window's inside
+    };
+    // The entry box is the last 24 pixels of the window; the chat display stands above it.
+    for (const Menu menu : {Menu{"the chat's menu", 100}, Menu{"the entry box's menu", 12}}) {
+        Game first;
+        rememberName(first, "Ann");
+        first.start({"Ann"}); // at no table
+        ASSERT_TRUE(first.waitForChat("Loading Multi-player Game.. Please Wait."))
+            << first.report();
+        Desktop desktop;
+        ASSERT_TRUE(desktop.open());
+        ASSERT_TRUE(desktop.waitShown("Pellamy"));
+        const Window window = desktop.shown("Pellamy");
+        const Desktop::Area inside = desktop.area(window);
+        desktop.click(window, inside.width / 2, inside.height - menu.fromBottom, 3);
+        test::settle(500); // the menu opens
+
+        Game second(first.tmp());
+        second.start({link});
+        ASSERT_TRUE(second.waitForExit()) << menu.name;
+        EXPECT_EQ(second.exitCode(), 0) << menu.name;
+        test::settle(1500);
+        ASSERT_TRUE(first.running()) << menu.name << ": " << first.report();
+        EXPECT_FALSE(first.chat().contains("You are Connected.")) << menu.name << ": the table "
+                                                                  << "changed under the menu";
+
+        desktop.press({XK_Escape});
+        EXPECT_TRUE(first.waitForChat("You are Connected.")) << menu.name << ": " << first.report();
+        first.terminate();
+        EXPECT_TRUE(first.waitForExit()) << menu.name;
+        EXPECT_EQ(first.exitCode(), 0) << menu.name;
+    }
 }
 
 } // namespace

@@ -13,10 +13,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pellamy::net;
@@ -351,38 +359,199 @@ TEST(TSock, AFailingInfoHandlerBecomesErrorHereExceptDuringClose) {
     EXPECT_NO_THROW(sock.Close()) << "closing a closed socket reports again, still swallowed";
 }
 
+// The name lookup of a test: counts its calls (made on the lookup's own thread) and can be
+// held until the test lets it answer.
+class TestLookup {
+public:
+    explicit TestLookup(std::map<std::string, HostAddresses> names) : names_(std::move(names)) {
+        TSock::clearHostCache();
+        TSock::setNameLookup([this](const std::string& name) {
+            ++calls;
+            std::unique_lock<std::mutex> lock(mutex_);
+            // Held lookups give up on their own after a while, so that a socket that waits
+            // for its lookup on the GUI thread cannot hang the test for good.
+            released_.wait_for(lock, std::chrono::seconds(3), [this] { return !held_; });
+            const auto found = names_.find(name);
+            HostAddresses addresses = found == names_.end() ? HostAddresses{} : found->second;
+            ++answered;
+            return addresses;
+        });
+    }
+    ~TestLookup() {
+        release();
+        // Every lookup thread is done with this object before it goes.
+        for (int i = 0; i < 5000 && answered < calls; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TSock::setNameLookup(nullptr);
+        TSock::setLookupTimeout(TSock::kLookupTimeout);
+        TSock::clearHostCache();
+    }
+    void hold() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+
+    std::atomic<int> calls{0};
+    std::atomic<int> answered{0};
+
+private:
+    std::map<std::string, HostAddresses> names_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
+};
+
+const HostAddresses kLoopback{HostAddress::fromIpv4(0x7F000001u)};
+
 TEST(TSockHostNames, DottedHostsAreNeverLookedUpAndNamesOnlyOnce) {
-    int lookups = 0;
-    TSock::clearHostCache();
-    TSock::setNameLookup([&](const std::string& name) -> std::optional<std::uint32_t> {
-        ++lookups;
-        if (name == "Tabletop.Example")
-            return 0x7F000001u;
-        return std::nullopt;
-    });
-    EXPECT_EQ(TSock::resolveHost("127.0.0.1"), 0x7F000001u);
-    EXPECT_EQ(TSock::resolveHost("10.1.2.3"), 0x0A010203u);
-    EXPECT_EQ(lookups, 0);
+    TestLookup lookup({{"Tabletop.Example", kLoopback}});
+    Server server;
+    auto open = [&](const std::string& host, Recorder& rec) {
+        auto sock = std::make_unique<TSock>();
+        sock->HostName = host;
+        sock->PortName = server.port();
+        rec.attach(*sock);
+        sock->Open();
+        return sock;
+    };
+    Recorder dotted;
+    auto byAddress = open("127.0.0.1", dotted);
+    EXPECT_TRUE(waitUntil([&] { return byAddress->connected(); }));
+    EXPECT_EQ(lookup.calls, 0);
 
-    EXPECT_EQ(TSock::resolveHost("Tabletop.Example"), 0x7F000001u);
-    EXPECT_EQ(TSock::resolveHost("tabletop.example"), 0x7F000001u) << "cache ignores case";
-    EXPECT_EQ(lookups, 1);
-    EXPECT_THROW(TSock::resolveHost("nowhere.example"), ESockException);
-    EXPECT_THROW(TSock::resolveHost("nowhere.example"), ESockException);
-    EXPECT_EQ(lookups, 3) << "failures are not cached";
+    Recorder named;
+    auto byName = open("Tabletop.Example", named);
+    EXPECT_TRUE(waitUntil([&] { return byName->connected(); }));
+    Recorder cached;
+    // The cache ignores letter case, and a cached name connects without a lookup.
+    auto byCachedName = open("TABLETOP.example", cached);
+    EXPECT_TRUE(byCachedName->hasHandle()) << "no lookup: the connect started at once";
+    EXPECT_TRUE(waitUntil([&] { return byCachedName->connected(); }));
+    EXPECT_EQ(lookup.calls, 1);
 
-    // A connect through a cached name reaches the right address.
+    // A name without an address is reported, from an event of its own, and is asked
+    // again the next time: failures are not cached.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        Recorder missing;
+        auto nowhere = open("nowhere.example", missing);
+        ASSERT_TRUE(waitUntil([&] { return !missing.events.empty(); }));
+        EXPECT_EQ(missing.events,
+                  std::vector<std::string>{"Error: Host Lookup - Could Not Find Host Entry"});
+        EXPECT_FALSE(nowhere->hasHandle());
+    }
+    EXPECT_EQ(lookup.calls, 3);
+}
+
+// The system's address reader takes far more than four decimal numbers ("0x7f.1" is
+// 127.0.0.1), and so does its name lookup: none of that reaches either.
+TEST(TSockHostNames, OnlyFourDecimalNumbersOrAHostNameAreTaken) {
+    TestLookup lookup({{"3com.example", kLoopback}, {"0xdead.example", kLoopback}});
+    Server server;
+    for (const char* refused :
+         {"0x7f.1", "0x7f000001", "2130706433", "127.1", "0177.0.0.1", "127.0.0.1.", "1.2.3.4.5.6",
+          "127.0.0.1 ", "", "-box", "box..lan", "b\xc3\xa4r", "box:7772", "[::1]"}) {
+        TSock sock;
+        sock.HostName = refused;
+        sock.PortName = server.port();
+        try {
+            sock.Open();
+            ADD_FAILURE() << "taken: " << refused;
+        } catch (const ESockException& e) {
+            EXPECT_STREQ(e.what(), "Host Lookup - Could Not Find Host Entry") << refused;
+        }
+        EXPECT_FALSE(sock.hasHandle()) << refused;
+    }
+    settle(50);
+    EXPECT_TRUE(server.accepted.empty());
+    EXPECT_EQ(lookup.calls, 0);
+
+    // A leading zero is decimal; a name may start with digits followed by a letter.
+    for (const char* taken : {"127.000.0.01", "3com.example", "0xdead.example"}) {
+        TSock sock;
+        sock.HostName = taken;
+        sock.PortName = server.port();
+        EXPECT_NO_THROW(sock.Open()) << taken;
+        EXPECT_TRUE(waitUntil([&] { return sock.connected(); })) << taken;
+    }
+    EXPECT_EQ(lookup.calls, 2);
+}
+
+// A name server that takes its time holds up nothing: Open returns at once, the program
+// goes on, and the connect follows the answer.
+TEST(TSockLookup, ASlowLookupLeavesTheEventLoopRunningAndConnectsOnTheAnswer) {
+    TestLookup lookup({{"slow.example", kLoopback}});
+    lookup.hold();
     Server server;
     Recorder rec;
     TSock sock;
-    sock.HostName = "TABLETOP.example";
+    sock.HostName = "slow.example";
     sock.PortName = server.port();
     rec.attach(sock);
+    bool ticked = false;
+    QTimer::singleShot(20, [&] { ticked = true; });
     sock.Open();
-    EXPECT_TRUE(waitUntil([&] { return sock.connected(); }));
-    EXPECT_EQ(lookups, 3);
-    TSock::setNameLookup(nullptr);
-    TSock::clearHostCache();
+    EXPECT_TRUE(sock.lookingUp());
+    EXPECT_FALSE(sock.Open()) << "a second Open while the lookup runs changes nothing";
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
+    EXPECT_TRUE(sock.lookingUp()) << "the event loop ran while the name was looked up";
+    EXPECT_FALSE(sock.hasHandle());
+
+    lookup.release();
+    ASSERT_TRUE(waitUntil([&] { return sock.connected(); }));
+    EXPECT_FALSE(sock.lookingUp());
+    EXPECT_EQ(lookup.calls, 1);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect"}));
+}
+
+// A lookup without an answer ends as a failure after the timeout; a lookup given up (by
+// the timeout, a close or the socket's end) later answers into nothing.
+TEST(TSockLookup, ALookupWithoutAnswerFailsAndAnAbandonedOneTouchesNothing) {
+    TestLookup lookup({{"late.example", kLoopback}});
+    TSock::setLookupTimeout(std::chrono::milliseconds(50));
+    lookup.hold();
+    Server server;
+
+    Recorder timedOut;
+    TSock waiting;
+    waiting.HostName = "late.example";
+    waiting.PortName = server.port();
+    timedOut.attach(waiting);
+    waiting.Open();
+    ASSERT_TRUE(waitUntil([&] { return !timedOut.events.empty(); }));
+    EXPECT_EQ(timedOut.events, std::vector<std::string>{"Error: Host Lookup - Timed Out"});
+    EXPECT_FALSE(waiting.lookingUp());
+
+    Recorder closed;
+    TSock closing;
+    closing.HostName = "late.example";
+    closing.PortName = server.port();
+    closed.attach(closing);
+    closing.Open();
+    closing.Close();
+    EXPECT_EQ(closed.events, std::vector<std::string>{"Close: Socket Closed"});
+
+    auto gone = std::make_unique<TSock>();
+    gone->HostName = "late.example";
+    gone->PortName = server.port();
+    gone->Open();
+    gone.reset();
+
+    lookup.release();
+    ASSERT_TRUE(waitUntil([&] { return lookup.answered == 3; }));
+    settle(100);
+    EXPECT_EQ(timedOut.events.size(), 1u);
+    EXPECT_EQ(closed.events.size(), 1u);
+    EXPECT_FALSE(waiting.hasHandle());
+    EXPECT_FALSE(closing.hasHandle());
+    EXPECT_TRUE(server.accepted.empty());
 }
 
 TEST(TSockHostNames, PortsAreNumbersOrServiceNames) {
