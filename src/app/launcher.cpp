@@ -83,7 +83,17 @@ void Launcher::settle() {
         return;
     }
     stopAwaiting();
-    busy_ = true;
+    // Whatever comes while this runs (its own questions let events run) waits for its end,
+    // and is looked at again then, even when this ends in an error.
+    struct Busy {
+        Launcher& launcher;
+        explicit Busy(Launcher& l) : launcher(l) { launcher.busy_ = true; }
+        ~Busy() {
+            launcher.busy_ = false;
+            if (launcher.pendingArguments_ || launcher.pendingLink_)
+                QTimer::singleShot(0, &launcher, &Launcher::settle);
+        }
+    } busy(*this);
     if (pendingArguments_) {
         std::vector<std::string> arguments = std::move(*pendingArguments_);
         pendingArguments_.reset();
@@ -96,9 +106,6 @@ void Launcher::settle() {
         // Its questions run loops of their own; what they ask for waits for their end.
         program_->openInvitation(link);
     }
-    busy_ = false;
-    if (pendingArguments_ || pendingLink_)
-        QTimer::singleShot(0, this, &Launcher::settle);
 }
 
 void Launcher::replace(std::vector<std::string> arguments) {

@@ -1,7 +1,7 @@
 #include "client/invitation.h"
 
+#include "chat/shown_text.h"
 #include "client/settings.h"
-#include "net/limits.h"
 #include "net/message.h"
 #include "net/tsock_address.h"
 
@@ -154,7 +154,7 @@ std::string invitationLink(const TableAddress& address) {
 }
 
 std::string playerNameFrom(std::string_view typed) {
-    const std::string clean = net::peerText(net::cleanText(typed), net::limits::kNameBytes);
+    const std::string clean = chat::shownName(net::cleanText(typed));
     return std::string(trimmed(clean));
 }
 

@@ -51,8 +51,9 @@ bool isInvitation(std::string_view text);
 std::string invitationLink(const TableAddress& address);
 std::string addressText(const TableAddress& address);
 
-// A name as the table will show it: control bytes and 0xFF become spaces, blanks around it
-// go, and it is cut to the length the host keeps.
+// A name as the table will show it: 0xFF goes, whatever would start a line or turn text
+// round becomes a space (chat/shown_text.h), blanks around it go, and it is cut to the
+// length the host keeps.
 std::string playerNameFrom(std::string_view typed);
 
 // The remembered choices of the "Host or Join a Table" window.

@@ -353,13 +353,14 @@ void TSock::startLookup(std::uint16_t port) {
             // The socket cannot go while the lock is held: it abandons the lookup first.
             if (TSock* owner = job->owner)
                 QMetaObject::invokeMethod(
-                    owner, [owner, attempt, found] { owner->lookupDone(attempt, found); },
+                    owner,
+                    [owner, attempt, name, found] { owner->lookupDone(attempt, name, found); },
                     Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: the lookup fails as one that found nothing.
         QMetaObject::invokeMethod(
-            this, [this, attempt] { lookupDone(attempt, {}); }, Qt::QueuedConnection);
+            this, [this, attempt] { lookupDone(attempt, {}, {}); }, Qt::QueuedConnection);
     }
 }
 
@@ -376,7 +377,7 @@ void TSock::abandonLookup() {
     ++lookupAttempt_;
 }
 
-void TSock::lookupDone(unsigned attempt, const HostAddresses& addresses) {
+void TSock::lookupDone(unsigned attempt, const std::string& name, const HostAddresses& addresses) {
     if (attempt != lookupAttempt_ || !lookup_)
         return;
     abandonLookup();
@@ -388,9 +389,9 @@ void TSock::lookupDone(unsigned attempt, const HostAddresses& addresses) {
         }
         std::vector<HostCacheEntry>& cache = hostCache();
         if (std::none_of(cache.begin(), cache.end(), [&](const HostCacheEntry& entry) {
-                return strcasecmp(entry.name.c_str(), HostName.c_str()) == 0;
+                return strcasecmp(entry.name.c_str(), name.c_str()) == 0;
             }))
-            cache.push_back({HostName, addresses});
+            cache.push_back({name, addresses});
         connectTo(*v4, lookupPort_);
     });
 }

@@ -149,7 +149,7 @@ private:
     static void configureConnected(int fd);
     void connectTo(std::uint32_t host, std::uint16_t port);
     void startLookup(std::uint16_t port);
-    void lookupDone(unsigned attempt, const HostAddresses& addresses);
+    void lookupDone(unsigned attempt, const std::string& name, const HostAddresses& addresses);
     void lookupTimedOut();
     void abandonLookup();
 

@@ -134,6 +134,9 @@ TEST(Invitation, ALinkNamesThePortOnlyOffTheGamesOwn) {
 TEST(PlayerName, LosesControlBytesAndBlanksAndIsCutAtTheHostsLength) {
     EXPECT_EQ(playerNameFrom("  Ann  "), "Ann");
     EXPECT_EQ(playerNameFrom("Ann\nCMD_kick"), "Ann CMD_kick");
+    EXPECT_EQ(playerNameFrom("Eve\xe2\x80\xa9"
+                             "Ann chats:\xe2\x80\xae"),
+              "Eve Ann chats:");
     EXPECT_EQ(playerNameFrom(std::string("A\xff") + "nn"), "Ann");
     EXPECT_EQ(playerNameFrom(std::string(100, 'x')).size(), 64u);
     // Cut at a character boundary: 40 two-byte letters keep 32.
