@@ -231,11 +231,12 @@ void roundTripsUnderFlood(benchmark::State& state, std::vector<FlooderPlan> plan
             // A new game whenever seat 1 has no turn to play on: its turn ended, or the
             // game began at another seat (the draw of the first seat takes a die face of
             // the script when five seats are taken, which also makes covers miss the dice).
+            // A start beyond the player's allowance is dropped: it is sent again.
             while (cover == 0 || !player.myTurn()) {
                 player.send("CMD_startgame+Player+5+");
-                player.waitFor("CMD_placedice+", flood);
+                const bool started = !player.waitForAny({"CMD_placedice+"}, flood, 3000).empty();
                 cover = 0;
-                if (player.myTurn())
+                if (started && player.myTurn())
                     break;
             }
             const auto start = Clock::now();
