@@ -304,14 +304,7 @@ void HostEngine::receivedlogininfo(int from, const std::string& rest) {
     if (gameon_) {
         sendTo(slot,
                compose("CMD_gamestats", {currentplayer_, dice_[0], dice_[1], markstowin_, ""}));
-        std::string scores;
-        for (int s = 1; s <= kSeatCount; ++s) {
-            const tplayer& p = player(s);
-            scores += '+' + std::to_string(s) + '+' +
-                      std::to_string(p.score == kNotScored ? 0 : p.score) + '+' +
-                      std::to_string(p.marks);
-        }
-        sendTo(slot, "CMD_updatescores" + scores + net::kTerminator);
+        sendTo(slot, "CMD_updatescores" + scoreList() + net::kTerminator);
     }
 }
 
