@@ -126,6 +126,20 @@ std::string peerText(std::string_view text, std::size_t maxBytes) {
     return out;
 }
 
+std::string blankMisleading(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Piece piece = pieceAt(text, at);
+        if (piece.valid && misleads(piece.codePoint))
+            out += ' ';
+        else
+            out.append(text.substr(at, piece.length));
+        at += piece.length;
+    }
+    return out;
+}
+
 std::string logQuote(std::string_view text, std::size_t maxBytes) {
     std::string out;
     std::size_t at = 0;

@@ -46,6 +46,11 @@ std::string cleanText(std::string_view typed);
 // character into it. The result is cut to at most maxBytes at a character boundary.
 std::string peerText(std::string_view text, std::size_t maxBytes);
 
+// The text with every character that peerText turns into a space made one space, and
+// everything else, bytes that are not UTF-8 included, left as it is: what a receiver does
+// with text it shows, whoever sent it.
+std::string blankMisleading(std::string_view text);
+
 // A peer's text as the host's log quotes it: at most maxBytes of it (cut at a character
 // boundary, "..." marking the cut), with the characters peerText turns into spaces shown
 // escaped instead ("\x1B", "\u202E") and bytes that are not UTF-8 as "\xNN". The result
