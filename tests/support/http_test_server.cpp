@@ -42,18 +42,30 @@ std::string okHeader(std::uint64_t length, bool announce = true) {
            "\r\n";
 }
 
-} // namespace
-
-HttpTestServer::HttpTestServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
+// A socket listening on a free loopback port, with the port it got; throws, naming `who`.
+int loopbackListener(int backlog, const char* who, sockaddr_in& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(wake_, O_CLOEXEC) != 0)
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error(std::string(who) + ": " + std::strerror(error));
+    }
+    return fd;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer() {
+    sockaddr_in address{};
+    listener_ = loopbackListener(8, "test HTTP server", address);
+    if (::pipe2(wake_, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("test HTTP server: ") + std::strerror(errno));
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { run(); });
@@ -283,15 +295,9 @@ bool HttpTestServer::holdUntilReleased(int fd) {
 }
 
 UnansweredPort::UnansweredPort() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 0) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error(std::string("unanswered port: ") + std::strerror(errno));
+    listener_ = loopbackListener(0, "unanswered port", address);
+    const socklen_t length = sizeof address;
     port_ = ntohs(address.sin_port);
     // Connections that are never accepted fill the queue; the system then drops every
     // further attempt to connect unanswered, and the client's connect waits.
