@@ -31,6 +31,18 @@ struct TServerTimings {
     int loginTimeoutMs = static_cast<int>(net::limits::kLoginTimeout.count());
 };
 
+// How the table stands, as it is announced to lobbies: seats and spectator places held by
+// connections, whether a game is on and to how many marks, whether a newcomer would be
+// turned away.
+struct TableSummary {
+    int seated = 0;
+    int spectators = 0;
+    bool gameOn = false;
+    int markstowin = 0;
+    bool full = false;
+    friend bool operator==(const TableSummary&, const TableSummary&) = default;
+};
+
 class TServer : public QObject, private HostActions {
     Q_OBJECT
 public:
@@ -56,11 +68,14 @@ public:
     bool timerpauseActive() const { return timerpause_.isActive(); }
     // Open connections.
     int connectionCount() const;
+    TableSummary tableSummary() const;
 
 signals:
     // One line per connection, login, disconnect, game start and winner, and per
     // message that had to be dropped. While nothing is connected the lines go to stderr.
     void logLine(const QString& line);
+    // tableSummary() changed: a connection came or went, a game started or ended.
+    void tableChanged();
 
 private:
     void Sock1Accept(net::TSock* sender);
@@ -70,6 +85,7 @@ private:
     void disconnectsock(int slot);
     void timerpauseTimer();
     net::TSock* connectionOf(net::TSock* sender) const;
+    void checkTable();
 
     // HostActions
     void sendTo(int slot, const std::string& message) override;
@@ -88,6 +104,7 @@ private:
     QTimer timerpause_;
     int loginTimeoutMs_;
     ConnectionRate connectionRate_;
+    TableSummary lastSummary_;
 };
 
 } // namespace pellamy::host

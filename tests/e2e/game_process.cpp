@@ -69,8 +69,9 @@ Game::~Game() {
     }
 }
 
-void Game::start(const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+void Game::start(const QStringList& arguments, const Machine* machine) {
+    QProcessEnvironment env =
+        machine ? Machine::environment() : QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", XServer::display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("PELLAMY_HOME", home());
@@ -79,7 +80,10 @@ void Game::start(const QStringList& arguments) {
     env.insert("PELLAMY_CHAT_LOG", dir_.filePath("chat.log"));
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(dir_.path());
-    process_.start(PELLAMY_BINARY, arguments);
+    if (machine)
+        machine->start(process_, PELLAMY_BINARY, arguments, dir_.path());
+    else
+        process_.start(PELLAMY_BINARY, arguments);
     process_.waitForStarted(10000);
 }
 
