@@ -56,31 +56,34 @@ void TableListView::setRows(std::vector<TableRow> rows) {
     sortRows(rows);
     const std::optional<TableRow> was = current();
     rows_ = std::move(rows);
-    const QSignalBlocker quiet(this);
-    clear();
     QTreeWidgetItem* keep = nullptr;
-    for (const TableRow& row : rows_) {
-        // QTreeWidgetItem draws its texts as plain text: nothing in them is markup.
-        auto* item = new QTreeWidgetItem(this);
-        item->setText(NameColumn, text(row.name));
-        item->setText(AddressColumn, text(addressColumn(row)));
-        item->setText(SeatedColumn, text(seatedColumn(row)));
-        item->setText(SpectatorsColumn, text(spectatorsColumn(row)));
-        item->setText(GameColumn, text(gameColumn(row)));
-        item->setText(MarksColumn, text(marksColumn(row)));
-        for (int c = SeatedColumn; c < ColumnCount; ++c)
-            item->setTextAlignment(c, Qt::AlignCenter);
-        if (row.reach == TableRow::Reach::Unreachable || !canJoin(row)) {
-            for (int c = 0; c < ColumnCount; ++c)
-                item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        for (const TableRow& row : rows_) {
+            // QTreeWidgetItem draws its texts as plain text: nothing in them is markup.
+            auto* item = new QTreeWidgetItem(this);
+            item->setText(NameColumn, text(row.name));
+            item->setText(AddressColumn, text(addressColumn(row)));
+            item->setText(SeatedColumn, text(seatedColumn(row)));
+            item->setText(SpectatorsColumn, text(spectatorsColumn(row)));
+            item->setText(GameColumn, text(gameColumn(row)));
+            item->setText(MarksColumn, text(marksColumn(row)));
+            for (int c = SeatedColumn; c < ColumnCount; ++c)
+                item->setTextAlignment(c, Qt::AlignCenter);
+            // A table nobody can sit at or watch is greyed.
+            if (row.reach == TableRow::Reach::Unreachable || (!canJoin(row) && !canWatch(row))) {
+                for (int c = 0; c < ColumnCount; ++c)
+                    item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
+            }
+            if (was && sameTable(*was, row))
+                keep = item;
         }
-        if (was && sameTable(*was, row))
-            keep = item;
-    }
-    if (keep)
-        setCurrentItem(keep);
-    else
-        setCurrentItem(nullptr);
+        if (keep)
+            setCurrentItem(keep);
+        else
+            setCurrentItem(nullptr);
+    } // the player's choices alone are told as choices
     viewport()->update();
     // The selected table may have gone, or its counts changed: the buttons follow.
     if (was || keep)

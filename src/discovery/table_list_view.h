@@ -60,3 +60,6 @@ private:
 };
 
 } // namespace pellamy::discovery
+
+// Carried by the list's signals.
+Q_DECLARE_METATYPE(pellamy::discovery::TableRow)
