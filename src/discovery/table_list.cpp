@@ -109,7 +109,8 @@ bool TableList::appeared(const ServiceKey& key) {
 bool TableList::resolved(const ServiceKey& key, const std::string& host, std::uint16_t port,
                          const std::vector<std::string>& txt) {
     Service* service = find(key);
-    if (!service)
+    // Port 0 is no table's: such an announcement stays unlisted.
+    if (!service || port == 0)
         return false;
     TableRow row = service->row;
     row.host = shownText(host, kHostTextBytes);

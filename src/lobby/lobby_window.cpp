@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -205,6 +206,20 @@ void TLobby::refresh() {
         log(QString("tables: %1").arg(lines.size()));
         for (const QString& line : lines)
             log(line);
+        // A picture once the list has been still for a moment (for the documentation).
+        static const QString shot = qEnvironmentVariable("PELLAMY_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            if (!screenshot_) {
+                screenshot_ = new QTimer(this);
+                screenshot_->setSingleShot(true);
+                screenshot_->setInterval(700);
+                connect(screenshot_, &QTimer::timeout, this, [this] {
+                    if (grab().save(shot))
+                        log("screenshot: " + shot);
+                });
+            }
+            screenshot_->start();
+        }
     }
 }
 

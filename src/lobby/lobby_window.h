@@ -9,7 +9,9 @@
 //
 // With PELLAMY_LOBBY_LOG set, every change of the list, of that line and every start of
 // the game is also written to that file, one line each, after the time in milliseconds
-// (for tests and measurements that cannot read the screen).
+// (for tests and measurements that cannot read the screen). With PELLAMY_SCREENSHOT set to
+// a PNG file, a picture of the window is saved there once the list has been still for a
+// moment after each change.
 
 #include "discovery/table_browser.h"
 #include "lobby/game_starter.h"
@@ -24,6 +26,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace pellamy::discovery {
 class TableListView;
@@ -103,6 +106,7 @@ private:
     QString lastProblem_;
     QString loggedStatus_;
     std::optional<QStringList> loggedRows_;
+    QTimer* screenshot_ = nullptr; // with PELLAMY_SCREENSHOT only
 };
 
 } // namespace pellamy::lobby

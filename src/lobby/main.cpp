@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Started by the game, the lobby writes to the game's standard error, which goes when
+    // the game ends: a write there must fail quietly, not end the lobby.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
     // The lobby and the game share the player's data folder (and with it the settings
     // file that holds the player's name).

@@ -162,6 +162,10 @@ TEST(TableList, TablesAreListedOnceResolvedOnceEachAndGoWhenTheyGo) {
     EXPECT_TRUE(list.rows().empty());
     EXPECT_FALSE(list.vanished(key("Ann at alba")));
     EXPECT_FALSE(list.resolved(key("Bob at brent"), "10.0.0.2", 7772, {}));
+    // A table on port 0 cannot be joined: it is not listed.
+    list.appeared(key("Zero"));
+    EXPECT_FALSE(list.resolved(key("Zero"), "10.0.0.3", 0, {"seated=1"}));
+    EXPECT_TRUE(list.rows().empty());
 }
 
 TEST(TableList, NewerTxtStringsOutrankAnOlderResolution) {

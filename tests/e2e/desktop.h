@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <QSize>
+
 #include <initializer_list>
 #include <string>
 
@@ -50,6 +52,31 @@ public:
             XSync(display_, False);
             test::settle(150); // a menu opens before the next key
         }
+    }
+
+    // The size of a window.
+    QSize size(Window window) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window, &attributes))
+            return {};
+        return {attributes.width, attributes.height};
+    }
+
+    // Clicks the left button at a point of the window, as the mouse would.
+    void click(Window window, int x, int y) {
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY,
+                              &child);
+        XRaiseWindow(display_, window);
+        XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+        XSync(display_, False);
+        test::settle(100);
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XSync(display_, False);
+        test::settle(100);
     }
 
 private:

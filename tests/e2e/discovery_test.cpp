@@ -308,4 +308,73 @@ TEST_F(Discovery, ADaemonKilledWhileATableIsAnnouncedIsUsedAgainWhenItComesBack)
     EXPECT_EQ(lobby.status().toStdString(), "") << lobby.report();
 }
 
+TEST_F(Discovery, ANameAlreadyTakenIsReplacedAsAvahiProposes) {
+    boot(2, true);
+    Machine& alba = network.machine(0);
+    LobbyProgram lobby(network.machine(1), playerSettings("Bob"));
+    lobby.start();
+    HostProgram first(alba, {"--name", "Dora"});
+    ASSERT_TRUE(first.waitFor("Listening on port 7772")) << first.report();
+    ASSERT_TRUE(lobby.waitForRow("Dora at alba | 10.77.0.1:7772 | 0 of 6 | 0 of 3 | waiting | "))
+        << lobby.report();
+    // A second table of the same name on the same machine, on another port.
+    HostProgram second(alba, {"--name", "Dora", "--port", "7790"});
+    ASSERT_TRUE(second.waitFor("Listening on port 7790")) << second.report();
+    EXPECT_TRUE(lobby.waitForRow("Dora at alba #2 | 10.77.0.1:7790 | 0 of 6 | 0 of 3 | waiting | "))
+        << lobby.report() << second.report();
+    EXPECT_TRUE(test::waitUntil([&] { return second.errors().contains("#2"); }, 5000))
+        << second.report();
+    EXPECT_TRUE(
+        lobby.rows().contains("Dora at alba | 10.77.0.1:7772 | 0 of 6 | 0 of 3 | waiting | "))
+        << lobby.report();
+}
+
+// As a player who starts the game from the desktop's menu: the solo start offers the
+// lobby, "Play with Others" (a mouse click) starts it and ends the game, and the lobby
+// lists the network's table and seats the player there.
+TEST_F(Discovery, FromASoloStartPlayWithOthersLeadsToTheNetworksTables) {
+    boot(2, true);
+    Machine& alba = network.machine(0);
+    Machine& brent = network.machine(1);
+    HostProgram table(alba, {"--name", "Dora"});
+    ASSERT_TRUE(table.waitFor("Listening on port 7772")) << table.report();
+
+    QTemporaryDir lobbyLog;
+    Game solo;
+    {
+        QFile settings(solo.home() + "/orbecklobby.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(playerSettings("Bob"));
+    }
+    const QString log = lobbyLog.filePath("lobby.log");
+    solo.setEnvironment("PELLAMY_LOBBY_LOG", log);
+    solo.start({}, &brent, true);
+    Desktop desktop;
+    ASSERT_TRUE(desktop.open());
+    ASSERT_TRUE(desktop.waitShown("Download The Orbeck Lobby")) << solo.report();
+    ASSERT_TRUE(solo.waitForChat("You are Connected.")) << solo.report();
+    // "Play with Others" stands at the foot of the window, in the middle.
+    const Window offer = desktop.shown("Download The Orbeck Lobby");
+    const QSize size = desktop.size(offer);
+    desktop.click(offer, size.width() / 2, size.height() - 33);
+    ASSERT_TRUE(solo.waitForExit()) << solo.report();
+    EXPECT_EQ(solo.exitCode(), 0);
+
+    ASSERT_TRUE(desktop.waitShown("The Orbeck Lobby"));
+    auto logged = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return logged().contains(
+                "table: Dora at alba | 10.77.0.1:7772 | 0 of 6 | 0 of 3 | waiting | ");
+        },
+        15000))
+        << logged().toStdString();
+    desktop.type(desktop.shown("The Orbeck Lobby"), {XK_Down, XK_Return});
+    EXPECT_TRUE(table.waitFor("Bob logged in to slot 1", 20000))
+        << table.report() << logged().toStdString() << solo.chat().join('\n').toStdString();
+}
+
 } // namespace

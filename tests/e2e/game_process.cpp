@@ -69,7 +69,7 @@ Game::~Game() {
     }
 }
 
-void Game::start(const QStringList& arguments, const Machine* machine) {
+void Game::start(const QStringList& arguments, const Machine* machine, bool ownProcesses) {
     QProcessEnvironment env =
         machine ? Machine::environment() : QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", XServer::display());
@@ -78,10 +78,11 @@ void Game::start(const QStringList& arguments, const Machine* machine) {
     env.insert("TMPDIR", tmp_);
     env.insert("XDG_RUNTIME_DIR", tmp_);
     env.insert("PELLAMY_CHAT_LOG", dir_.filePath("chat.log"));
+    env.insert(extra_);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(dir_.path());
     if (machine)
-        machine->start(process_, PELLAMY_BINARY, arguments, dir_.path());
+        machine->start(process_, PELLAMY_BINARY, arguments, dir_.path(), ownProcesses);
     else
         process_.start(PELLAMY_BINARY, arguments);
     process_.waitForStarted(10000);

@@ -43,8 +43,13 @@ public:
     explicit Game(QString tmp = {});
     ~Game();
 
-    // Starts the game, in `machine` of a test network when one is given.
-    void start(const QStringList& arguments, const Machine* machine = nullptr);
+    // Starts the game, in `machine` of a test network when one is given (and with
+    // `ownProcesses`, in the machine's process space: what it starts ends with the
+    // machine).
+    void start(const QStringList& arguments, const Machine* machine = nullptr,
+               bool ownProcesses = false);
+    // A variable of the game's environment besides its own.
+    void setEnvironment(const QString& name, const QString& value) { extra_.insert(name, value); }
     // The lines the game wrote to its chat, in order.
     QStringList chat() const;
     bool waitForChat(const QString& line, int deadlineMs = 15000) const;
@@ -65,6 +70,7 @@ private:
     QString tmp_;
     QProcess process_;
     QString stderr_;
+    QProcessEnvironment extra_;
 };
 
 // A player on another machine: a TCP connection with its received messages.

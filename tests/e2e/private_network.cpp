@@ -156,8 +156,10 @@ Machine::Machine(QString name, QString address, QString configFolder)
 }
 
 Machine::~Machine() {
-    // Its first process takes every other process of the machine with it (and nsenter
-    // ends with the daemon it waits for).
+    // Unplugged first (both ends of the link go); then its first process takes every other
+    // process of the machine with it (and nsenter ends with the daemon it waits for).
+    if (!veth_.isEmpty())
+        runHere("ip", {"link", "del", veth_});
     for (QProcess* p : {&holder_, &avahi_}) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
@@ -187,7 +189,11 @@ std::string Machine::boot(const QString& bridge) {
         return failed("the machine " + name_ + " did not start", holder_.readAll());
     pid_ = child.section(' ', 0, 0).toLongLong();
     QString out;
-    const QString veth = "v-" + name_;
+    // A name of its own: a link of an earlier machine of the same name may linger while the
+    // kernel takes its namespace down.
+    static int booted = 0;
+    veth_ = QString("v%1-%2").arg(++booted).arg(name_).left(15);
+    const QString& veth = veth_;
     if (runHere("ip",
                 {"link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
                  QString::number(pid_)},

@@ -79,6 +79,7 @@ private:
     QProcess holder_; // the first process of the namespaces; the machine lives while it does
     QProcess avahi_;  // nsenter, parent of the Avahi daemon while it runs
     qint64 pid_ = 0;  // as the test program sees it
+    QString veth_;    // its end of the link on the bridge
 };
 
 class TestNetwork {
