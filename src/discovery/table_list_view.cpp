@@ -92,7 +92,8 @@ void TableListView::setRows(std::vector<TableRow> rows) {
 
 std::optional<TableRow> TableListView::current() const {
     const int index = indexOfTopLevelItem(currentItem());
-    if (index < 0 || index >= static_cast<int>(rows_.size()) || !currentItem()->isSelected())
+    // The current row, as a click makes it (before the click's selection is drawn).
+    if (index < 0 || index >= static_cast<int>(rows_.size()))
         return std::nullopt;
     return rows_[static_cast<std::size_t>(index)];
 }

@@ -218,8 +218,8 @@ TEST_F(TableChoiceTest, TheWindowListsTheTablesOfTheNetworkAndADoubleClickJoinsO
     ann.host = "127.0.0.1";
     ann.port = static_cast<std::uint16_t>(port.toInt());
     ann.status.seated = 1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     list->setRows({ann});
-    window.findChild<QLineEdit*>("edit_name")->setText("Bob");
     const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     EXPECT_EQ(window.address(), "127.0.0.1:" + port) << "a click puts the table in the field";
@@ -228,6 +228,7 @@ TEST_F(TableChoiceTest, TheWindowListsTheTablesOfTheNetworkAndADoubleClickJoinsO
     openWindow(guest.program());
     EXPECT_TRUE(window.tableBrowser()->started());
 
+    window.findChild<QLineEdit*>("edit_name")->setText("Bob");
     list->setRows({ann});
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);

@@ -19,6 +19,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <initializer_list>
+
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
@@ -60,7 +63,7 @@ public:
         env.insert("PELLAMY_LOBBY_LOG", dir_.filePath("lobby.log"));
         env.insert("PELLAMY_CHAT_LOG", chatLog());
         process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
         // In the machine's process space: the game it starts ends with the machine.
         machine_.start(process_, ORBECKLOBBY_BINARY, {}, dir_.path(), true);
         process_.waitForStarted(10000);
@@ -177,6 +180,18 @@ void logIn(Peer& peer, int slot, const std::string& name) {
     ASSERT_TRUE(peer.waitFor("CMD_newplayerinfo+" + std::to_string(slot) + "+" + name));
 }
 
+// Types keys on a window until what they should do has happened: a window the program
+// has only just mapped may not take the keyboard yet on a busy machine.
+bool typeUntil(Desktop& desktop, const std::string& title, std::initializer_list<KeySym> keys,
+               const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        desktop.type(desktop.shown(title), keys);
+        if (test::waitUntil(done, 3000))
+            return true;
+    }
+    return false;
+}
+
 QByteArray playerSettings(const char* name, const char* lobby = "") {
     return QByteArray("[Pellamy]\nPlayername=") + name + "\n" + lobby;
 }
@@ -224,9 +239,9 @@ TEST_F(Discovery, ATableAppearsInAnotherMachinesLobbyFollowsItsPlayersAndGoesWit
     Desktop desktop;
     ASSERT_TRUE(desktop.open());
     ASSERT_TRUE(desktop.waitShown("The Orbeck Lobby")) << lobby.report();
-    desktop.type(desktop.shown("The Orbeck Lobby"), {XK_Down, XK_Return});
-    ASSERT_TRUE(test::waitUntil([&] { return !lobby.starts().isEmpty(); }, 15000))
-        << lobby.report();
+    ASSERT_TRUE(typeUntil(desktop, "The Orbeck Lobby", {XK_Down, XK_Return}, [&] {
+        return !lobby.starts().isEmpty();
+    })) << lobby.report();
     EXPECT_EQ(lobby.starts(), QStringList{"start: Bob 10.77.0.1:7772 join"});
     // The host tells everyone at the table that Bob took seat 3.
     EXPECT_TRUE(carl.waitFor("CMD_newplayerinfo+3+Bob", 20000)) << lobby.report();
@@ -372,7 +387,9 @@ TEST_F(Discovery, FromASoloStartPlayWithOthersLeadsToTheNetworksTables) {
         },
         15000))
         << logged().toStdString();
-    desktop.type(desktop.shown("The Orbeck Lobby"), {XK_Down, XK_Return});
+    ASSERT_TRUE(typeUntil(desktop, "The Orbeck Lobby", {XK_Down, XK_Return}, [&] {
+        return logged().contains(" start: ");
+    })) << logged().toStdString();
     EXPECT_TRUE(table.waitFor("Bob logged in to slot 1", 20000))
         << table.report() << logged().toStdString() << solo.chat().join('\n').toStdString();
 }

@@ -140,7 +140,10 @@ TEST_F(Lobby, ATableAddedByAddressIsAskedHowItIsAndJoinStartsTheGameThere) {
                                            "daemon"))
         << lobby->status().toStdString();
 
-    ASSERT_TRUE(lobby->tableList()->select("127.0.0.1", table.answerer.port()));
+    // A click on the row chooses the table (the buttons follow at once).
+    discovery::TableListView* list = lobby->tableList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
     EXPECT_TRUE(button(*lobby, "button_join")->isEnabled());
     EXPECT_FALSE(button(*lobby, "button_watch")->isEnabled()) << "a seat is open";
     QTest::mouseClick(button(*lobby, "button_join"), Qt::LeftButton);
