@@ -95,7 +95,7 @@ void AvahiSession::connectClient() {
         return;
     }
     client_ = nullptr;
-    setState(State::NoBus, QString("no Avahi daemon: the system bus cannot be reached (%1)")
+    setState(State::NoBus, QString("no Avahi daemon can be reached: there is no system bus (%1)")
                                .arg(QString::fromUtf8(avahi_strerror(error))));
     watchForBus();
     if (QFileInfo::exists(systemBusSocket()) && busRetries_ < kBusRetries)

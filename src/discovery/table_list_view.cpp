@@ -3,10 +3,24 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace pellamy::discovery {
 
 namespace {
+
+// Rows with room around their words, so the list reads as a list of tables.
+class RoomyRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height() + 10));
+        return size;
+    }
+};
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -23,6 +37,8 @@ TableListView::TableListView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(ColumnCount);
     setHeaderLabels({"Table", "Address", "Players", "Spectators", "Game", "Marks to win"});
     setRootIsDecorated(false);
+    setItemDelegate(new RoomyRows(this));
+    setAlternatingRowColors(true);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);

@@ -32,6 +32,8 @@ inline constexpr std::uint16_t kLobbyLinkPort = 9001;
 inline constexpr const char* kHostAddress = "127.0.0.1";
 
 inline constexpr const char* kLookingText = "Looking for tables on your network...";
+inline constexpr const char* kHowToText =
+    "Double-click a table to sit down at it. Tables appear here as they open on your network.";
 inline constexpr const char* kNoTablesText =
     "No table is open on your network yet. Host one, or add a table on another network "
     "with \"Add a Table...\".";

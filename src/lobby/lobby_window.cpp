@@ -133,11 +133,13 @@ TLobby::TLobby(LobbyOptions options, QWidget* parent)
     connect(&browser_, &discovery::TableBrowser::changed, this, &TLobby::refresh);
     connect(&browser_, &discovery::TableBrowser::problemChanged, this, &TLobby::refresh);
     connect(&prober_, &TableProber::changed, this, &TLobby::refresh);
-    connect(tables_, &discovery::TableListView::currentTableChanged, this, [this] {
-        if (std::optional<discovery::TableRow> row = tables_->current())
-            followed_ = row;
-        updateButtons();
-    });
+    connect(tables_, &discovery::TableListView::tableChosen, this,
+            [this](const discovery::TableRow& row) {
+                if (!choosingForPlayer_)
+                    followed_ = row;
+            });
+    connect(tables_, &discovery::TableListView::currentTableChanged, this,
+            &TLobby::updateButtons);
     connect(tables_, &discovery::TableListView::tableActivated, this,
             [this](const discovery::TableRow& row) { goTo(row, !discovery::canJoin(row)); });
     connect(&starter_, &GameStarter::gameLinked, this,
@@ -192,6 +194,21 @@ void TLobby::refresh() {
     tables_->setEmptyText(problem.isEmpty() ? QString(kNoTablesText)
                                             : qs(unseenTablesText(problem.toStdString())));
     tables_->setRows(rows);
+    // Until the player chooses a table, the first one with a seat open is chosen for them,
+    // ready for "Join" (the list is sorted: it has the most open seats).
+    if (!followed_) {
+        for (const discovery::TableRow& row : tables_->rows()) {
+            if (!discovery::canJoin(row) || row.reach != discovery::TableRow::Reach::Reachable)
+                continue;
+            const std::optional<discovery::TableRow> now = tables_->current();
+            if (!now || now->host != row.host || now->port != row.port) {
+                choosingForPlayer_ = true;
+                tables_->select(row.host, row.port);
+                choosingForPlayer_ = false;
+            }
+            break;
+        }
+    }
     showProblem();
     updateButtons();
 
@@ -244,11 +261,13 @@ void TLobby::showProblem() {
         text = qs(unseenTablesText(daemon.toStdString()));
         problem = true;
     }
+    // Nothing to report: how the list is used.
+    const QString shown = text.isEmpty() ? QString(kHowToText) : text;
     QPalette ink = status_->palette();
     ink.setColor(QPalette::WindowText,
                  problem ? QColor(0x9a, 0x1c, 0x10) : windows::look::kDarkText);
     status_->setPalette(ink);
-    status_->setText(text);
+    status_->setText(shown);
     if (text != loggedStatus_) {
         loggedStatus_ = text;
         log("status: " + text);

@@ -101,6 +101,7 @@ private:
     AddDialogRunner addDialog_;
     // The table the player last selected: its going is told.
     std::optional<discovery::TableRow> followed_;
+    bool choosingForPlayer_ = false; // selecting the first table while none is chosen
     QString message_; // the last message of an action, shown before the daemon's
     bool messageIsProblem_ = false;
     QString lastProblem_;

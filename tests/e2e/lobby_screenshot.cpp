@@ -1,9 +1,11 @@
-// Not a test: saves the README's picture of the Orbeck Lobby with the tables of a test
-// network (tools/make_lobby_screenshot.sh, as root). Three machines host a table each
-// with pellamy-host, players log in from here and start games, and the lobby on a fourth
-// machine, with a table of another network added by address, lists them.
+// Not a test: saves the README's pictures of the lists of tables, from a test network
+// (tools/make_lobby_screenshot.sh, as root). Three machines host a table each with
+// pellamy-host, players log in from here and start games; on a fourth machine the lobby,
+// with a table of another network added by address, lists them (orbeck-lobby.png), and
+// so does the game's "Host or Join a Table" window (host-or-join.png, made by the
+// screenshot player, pellamy-screenshots, run on that machine).
 //
-//     pellamy-lobby-screenshot docs/orbeck-lobby.png
+//     pellamy-lobby-screenshot docs
 
 #include "private_network.h"
 
@@ -70,7 +72,7 @@ private:
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
     const std::string isolated = enterPrivateNetwork();
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QCoreApplication app(argc, argv);
-    const QString picture = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QDir folder(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
+    const QString picture = folder.filePath("orbeck-lobby.png");
     TestNetwork network;
     if (std::string problem = network.setUp(4, true); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
@@ -144,6 +147,23 @@ int main(int argc, char** argv) {
         30000);
     lobby.kill();
     lobby.waitForFinished(5000);
+
+    // The game's window, on the same machine: the screenshot player saves every window
+    // of a solo game; only its Host or Join window shows the network.
+    QTemporaryDir shots;
+    QProcess player;
+    QProcessEnvironment playerEnv = Machine::environment();
+    playerEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    player.setProcessEnvironment(playerEnv);
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    network.machine(3).start(player, SCREENSHOT_PLAYER, {shots.path()}, shots.path(), true);
+    const bool played = player.waitForStarted(10000) && player.waitForFinished(15 * 60 * 1000) &&
+                        player.exitCode() == 0;
+    const QString window = folder.filePath("host-or-join.png");
+    if (played) {
+        QFile::remove(window);
+        QFile::copy(QDir(shots.path()).filePath("host-or-join.png"), window);
+    }
     for (auto& host : hosts) {
         host->kill();
         host->waitForFinished(5000);
@@ -154,5 +174,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%s\n", picture.toLocal8Bit().constData());
+    if (!played) {
+        std::fprintf(stderr, "the screenshot player failed: no host-or-join.png\n");
+        return 1;
+    }
+    std::printf("%s\n", window.toLocal8Bit().constData());
     return 0;
 }

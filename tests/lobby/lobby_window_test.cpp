@@ -126,32 +126,42 @@ protected:
     Environment runtimeVar_;
 };
 
-TEST_F(Lobby, ATableAddedByAddressIsAskedHowItIsAndJoinStartsTheGameThere) {
-    RemoteTable table({"1.0.2", 2, 0, false, 5, false});
-    settings("[Pellamy]\nPlayername=Bob\n[OrbeckLobby]\nTables=" + table.address().toUtf8() + "\n");
+TEST_F(Lobby, TablesAddedByAddressAreAskedHowTheyAreAndJoinStartsTheGameThere) {
+    RemoteTable quiet({"1.0.2", 2, 0, false, 5, false});
+    RemoteTable busy({"1.0.2", 4, 0, true, 7, false});
+    settings("[Pellamy]\nPlayername=Bob\n[OrbeckLobby]\nTables=" + busy.address().toUtf8() +
+             "," + quiet.address().toUtf8() + "\n");
     auto lobby = open();
     EXPECT_EQ(lobby->nameField()->text(), "Bob");
-    ASSERT_TRUE(waitForRow(*lobby, "waiting"));
-    const discovery::TableRow row = lobby->tableList()->rows()[0];
-    EXPECT_EQ(row.name, "Dora at alba");
-    EXPECT_EQ(discovery::seatedColumn(row), "2 of 6");
+    discovery::TableListView* list = lobby->tableList();
+    ASSERT_TRUE(waitUntil([&] {
+        return list->rows().size() == 2 && discovery::gameColumn(list->rows()[1]) == "game on";
+    }));
+    // The table with the most open seats first, and chosen while the player has not.
+    EXPECT_EQ(list->rows()[0].port, quiet.answerer.port());
+    EXPECT_EQ(list->rows()[0].name, "Dora at alba");
+    EXPECT_EQ(discovery::seatedColumn(list->rows()[0]), "2 of 6");
+    ASSERT_TRUE(list->current());
+    EXPECT_EQ(list->current()->port, quiet.answerer.port());
+    EXPECT_TRUE(button(*lobby, "button_join")->isEnabled());
     // The network's own tables cannot be seen here, and the line says why.
     EXPECT_TRUE(lobby->status().startsWith("Tables on your network cannot be seen: no Avahi "
                                            "daemon"))
         << lobby->status().toStdString();
 
-    // A click on the row chooses the table (the buttons follow at once).
-    discovery::TableListView* list = lobby->tableList();
+    // A click on the other row chooses that table (the buttons follow at once).
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->topLevelItem(0)).center());
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    ASSERT_TRUE(list->current());
+    EXPECT_EQ(list->current()->port, busy.answerer.port());
     EXPECT_TRUE(button(*lobby, "button_join")->isEnabled());
     EXPECT_FALSE(button(*lobby, "button_watch")->isEnabled()) << "a seat is open";
     QTest::mouseClick(button(*lobby, "button_join"), Qt::LeftButton);
-    EXPECT_EQ(started(), (QStringList{"Bob", table.address(), "join"}));
+    EXPECT_EQ(started(), (QStringList{"Bob", busy.address(), "join"}));
     EXPECT_TRUE(lobby->status().startsWith("Starting Pellamy at \"Dora at alba\""));
     // The name and the table are remembered as the game's own window remembers them.
     EXPECT_TRUE(savedSettings().contains("Playername=Bob\n"));
-    EXPECT_TRUE(savedSettings().contains("Lastaddresses=" + table.address().toUtf8()));
+    EXPECT_TRUE(savedSettings().contains("Lastaddresses=" + busy.address().toUtf8()));
 }
 
 TEST_F(Lobby, ADoubleClickJoinsAndAFullTableIsOnlyWatchedOrNotAtAll) {
@@ -198,10 +208,6 @@ TEST_F(Lobby, WhatCannotBeDoneIsSaidInTheLineUnderTheList) {
     auto lobby = open();
     ASSERT_TRUE(waitForRow(*lobby, "waiting"));
 
-    // No table chosen.
-    QTest::mouseClick(button(*lobby, "button_watch"), Qt::LeftButton);
-    lobby->joinClick();
-    EXPECT_EQ(lobby->status(), "Choose a table in the list first.");
     // No name.
     lobby->nameField()->setText(" \t");
     lobby->hostClick();
