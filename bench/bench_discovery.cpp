@@ -7,6 +7,7 @@
 //     range besides the mean.
 //   LobbyIdleWakeups: the lobby with one table listed and nothing changing, over a quiet
 //     spell: its wake-ups a second (context switches of all its threads).
+//   AnnouncedTableIdleWakeups: the same for pellamy-host with its table announced.
 //
 //     sudo build/bench/bench_discovery
 
@@ -199,6 +200,36 @@ void LobbyIdleWakeups(benchmark::State& state) {
     host.waitForFinished(5000);
 }
 BENCHMARK(LobbyIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void AnnouncedTableIdleWakeups(benchmark::State& state) {
+    Setup& s = setup();
+    if (!s.problem.empty()) {
+        state.SkipWithError(s.problem.c_str());
+        return;
+    }
+    QProcess host;
+    host.setProcessEnvironment(Machine::environment());
+    s.network.machine(0).start(host, PELLAMY_HOST_BINARY, {"--name", "Still"});
+    if (!waitFor([&] { return s.text().contains("table: Still at alba"); }, 15000)) {
+        state.SkipWithError("the table was not listed");
+        return;
+    }
+    const QString pid = QString::number(host.processId());
+    constexpr int kQuietSeconds = 10;
+    double perSecond = 0;
+    for (auto _ : state) {
+        QThread::sleep(3);
+        const long long before = contextSwitches(pid);
+        QThread::sleep(kQuietSeconds);
+        const long long after = contextSwitches(pid);
+        perSecond = static_cast<double>(after - before) / kQuietSeconds;
+        state.SetIterationTime(kQuietSeconds);
+    }
+    state.counters["wakeups_per_s"] = perSecond;
+    host.terminate();
+    host.waitForFinished(5000);
+}
+BENCHMARK(AnnouncedTableIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
