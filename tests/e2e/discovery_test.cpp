@@ -150,9 +150,12 @@ public:
                    deadlineMs) &&
                printed_.contains(text);
     }
+    // What it wrote to standard error, without a sanitizer's notes (in its builds).
     QString errors() {
         read();
-        return errors_;
+        QStringList lines = errors_.split('\n');
+        lines.removeIf([](const QString& line) { return line.startsWith("=="); });
+        return lines.join('\n');
     }
     void terminate() { process_.terminate(); }
     bool waitForExit() { return process_.waitForFinished(15000); }

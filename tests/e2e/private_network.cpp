@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -169,9 +170,11 @@ Machine::~Machine() {
 }
 
 std::string Machine::boot(const QString& bridge) {
-    holder_.start("unshare", {"--net", "--mount", "--uts", "--pid", "--fork", "--kill-child",
-                              "--mount-proc", "--propagation", "private", "sh", "-c",
-                              kMachineScript, "machine", name_, address_});
+    // The machine keeps the system's /proc: programs that are not in its process space
+    // (those the tests signal directly) find themselves there too.
+    holder_.start("unshare",
+                  {"--net", "--mount", "--uts", "--pid", "--fork", "--kill-child", "--propagation",
+                   "private", "sh", "-c", kMachineScript, "machine", name_, address_});
     if (!holder_.waitForStarted(10000))
         return "unshare did not start: " + holder_.errorString().toStdString();
     // The namespaces' first process is unshare's child.
@@ -302,14 +305,15 @@ std::string Machine::startAvahi() {
 }
 
 std::string Machine::killAvahi() {
-    QString out;
-    if (run({"sh", "-c",
-             // Nobody reaps it in the machine: gone means a zombie.
-             "pid=$(cat /run/avahi-daemon/pid) && kill -KILL \"$pid\" && "
-             "while [ -e /proc/\"$pid\" ] && ! grep -q '^State:.*Z' /proc/\"$pid\"/status; "
-             "do sleep 0.02; done"},
-            &out) != 0)
-        return failed("cannot kill the Avahi daemon of " + name_, out);
+    // The daemon is nsenter's child, which reaps it.
+    QFile children(QString("/proc/%1/task/%1/children").arg(avahi_.processId()));
+    const qint64 daemon = children.open(QIODevice::ReadOnly)
+                              ? QString::fromLatin1(children.readAll()).trimmed().toLongLong()
+                              : 0;
+    if (daemon <= 0 || ::kill(static_cast<pid_t>(daemon), SIGKILL) != 0)
+        return "cannot kill the Avahi daemon of " + name_.toStdString();
+    if (!avahi_.waitForFinished(10000))
+        return "the Avahi daemon of " + name_.toStdString() + " did not end";
     return {};
 }
 
