@@ -138,8 +138,7 @@ TLobby::TLobby(LobbyOptions options, QWidget* parent)
                 if (!choosingForPlayer_)
                     followed_ = row;
             });
-    connect(tables_, &discovery::TableListView::currentTableChanged, this,
-            &TLobby::updateButtons);
+    connect(tables_, &discovery::TableListView::currentTableChanged, this, &TLobby::updateButtons);
     connect(tables_, &discovery::TableListView::tableActivated, this,
             [this](const discovery::TableRow& row) { goTo(row, !discovery::canJoin(row)); });
     connect(&starter_, &GameStarter::gameLinked, this,

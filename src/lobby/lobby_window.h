@@ -102,7 +102,7 @@ private:
     // The table the player last selected: its going is told.
     std::optional<discovery::TableRow> followed_;
     bool choosingForPlayer_ = false; // selecting the first table while none is chosen
-    QString message_; // the last message of an action, shown before the daemon's
+    QString message_;                // the last message of an action, shown before the daemon's
     bool messageIsProblem_ = false;
     QString lastProblem_;
     QString loggedStatus_;

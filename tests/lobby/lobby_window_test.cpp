@@ -129,8 +129,8 @@ protected:
 TEST_F(Lobby, TablesAddedByAddressAreAskedHowTheyAreAndJoinStartsTheGameThere) {
     RemoteTable quiet({"1.0.2", 2, 0, false, 5, false});
     RemoteTable busy({"1.0.2", 4, 0, true, 7, false});
-    settings("[Pellamy]\nPlayername=Bob\n[OrbeckLobby]\nTables=" + busy.address().toUtf8() +
-             "," + quiet.address().toUtf8() + "\n");
+    settings("[Pellamy]\nPlayername=Bob\n[OrbeckLobby]\nTables=" + busy.address().toUtf8() + "," +
+             quiet.address().toUtf8() + "\n");
     auto lobby = open();
     EXPECT_EQ(lobby->nameField()->text(), "Bob");
     discovery::TableListView* list = lobby->tableList();
