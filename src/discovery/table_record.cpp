@@ -1,76 +1,13 @@
 #include "discovery/table_record.h"
 
+#include "net/message.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 
 namespace pellamy::discovery {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// One character of UTF-8 from the front of text: the code point (U+FFFD for a broken
-// sequence) and how many bytes it took (at least one, so a caller always moves on).
-std::pair<char32_t, std::size_t> decodeOne(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return {lead, 1};
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return {kReplacement, 1};
-    }
-    if (text.size() < length)
-        return {kReplacement, 1};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {kReplacement, 1};
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are not characters.
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return {kReplacement, 1};
-    return {code, length};
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool hidesOrMovesText(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
-           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -183,21 +120,7 @@ std::string instanceName(std::string_view player, std::string_view machine) {
 }
 
 std::string shownText(std::string_view raw, std::size_t maxBytes) {
-    std::string out;
-    out.reserve(std::min(raw.size(), maxBytes));
-    std::size_t at = 0;
-    while (at < raw.size()) {
-        auto [code, length] = decodeOne(raw.substr(at));
-        at += length;
-        if (hidesOrMovesText(code))
-            code = ' ';
-        std::string one;
-        appendUtf8(one, code);
-        if (out.size() + one.size() > maxBytes)
-            break;
-        out += one;
-    }
-    return out;
+    return net::peerText(raw, maxBytes);
 }
 
 } // namespace pellamy::discovery

@@ -72,7 +72,8 @@ AnnouncedStatus announced(const TableStatus& status);
 // machine's name alone.
 std::string instanceName(std::string_view player, std::string_view machine);
 
-// Text from the network made fit for the screen: invalid UTF-8 becomes U+FFFD; controls
+// Text from the network made fit for the screen, cleaned as the game's own messages are
+// (net::peerText): invalid UTF-8 becomes U+FFFD; controls
 // (C0, DEL, C1), line and paragraph separators and the characters that reorder text
 // (bidirectional marks, embeddings, overrides and isolates) become spaces; the result is
 // cut to at most maxBytes at a character boundary.
