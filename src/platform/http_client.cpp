@@ -105,12 +105,6 @@ HttpError::HttpError(int status, std::string reason)
       status_(status), reason_(std::move(reason)) {}
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
-    globalInit();
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, &HttpClient::socketCallback);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, &HttpClient::timerCallback);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, this);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
@@ -135,7 +129,21 @@ HttpClient::~HttpClient() {
         delete w.read;
         delete w.write;
     }
-    curl_multi_cleanup(multiOf(multi_));
+    if (multi_)
+        curl_multi_cleanup(multiOf(multi_));
+}
+
+void HttpClient::prepare() {
+    // libcurl sets up its TLS and other libraries here, which costs a start that never
+    // downloads anything both time and memory; so it waits for the first request.
+    if (multi_)
+        return;
+    globalInit();
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, &HttpClient::socketCallback);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, &HttpClient::timerCallback);
+    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, this);
 }
 
 void HttpClient::configure() {
@@ -182,6 +190,7 @@ void HttpClient::configure() {
 void HttpClient::Get() {
     if (busy_)
         throw HttpError(0, "A request is already running");
+    prepare();
     busy_ = true;
     done_ = false;
     stopped_ = false;
