@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -194,6 +195,20 @@ TEST_F(SoloGameTest, SideWindowsOpenedLateShowWhatHappenedBeforeTheyExisted) {
 
     chat.findChild<QAction*>("About1")->trigger();
     EXPECT_TRUE(program.about().isVisible());
+}
+
+// Nothing of the sounds is prepared at the start; the first sound asked for after it plays
+// (here without an audio device, so only its state shows it), and so does the next.
+TEST_F(SoloGameTest, TheFirstSoundsAfterTheStartPlay) {
+    app::Program program(test::quickProgram());
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.chat().state().loggedin; }));
+    QSignalSpy started(&program.sounds(), &platform::SoundPlayer::started);
+    program.chat().playsound("dice");
+    EXPECT_EQ(program.sounds().current(), platform::SoundPlayer::sourceFor("dice"));
+    program.chat().playsound("slide");
+    ASSERT_EQ(started.count(), 2);
+    EXPECT_EQ(started.at(1).at(0).toUrl(), platform::SoundPlayer::sourceFor("slide"));
 }
 
 // The brand banner below the board opens the about window's link, and the help window's
