@@ -7,15 +7,29 @@
 #         (schedstat, in nanoseconds) and its wake-ups (voluntary and involuntary context
 #         switches);
 #   start-up: from the start of the process to the chat line "You are Connected.", over
-#         several runs, median and range.
-#   bash bench/idle_and_startup.sh [build folder] [idle seconds] [start-up runs]
+#         several runs, median and range;
+#   beside an empty window: a solo start against an empty Qt main window of the same size
+#         (bench_empty_window, built with the same compiler and flags), started in turns
+#         in the same run on the same display: the time from the start of the process to
+#         its mapped main window, and its resident (VmRSS) and proportional (Pss, from
+#         smaps_rollup) memory 2 s after the start, medians over the runs, with the ratio
+#         of the start times and the differences in memory.
+#   bash bench/idle_and_startup.sh [build folder] [idle seconds] [start-up runs] [side-by-side runs]
+# An idle spell of 0 seconds leaves the idle part out. Nothing here fails on a figure: it
+# prints. The machine's load at the start and the end is printed with the figures, since
+# only figures of one run on a quiet machine compare.
 # The program hosts on port 7772, so nothing else may hold that port while it runs.
 set -euo pipefail
 build=${1:-build}
 idle_seconds=${2:-30}
 runs=${3:-9}
+side_runs=${4:-7}
 binary="$build/pellamy"
-[[ -x $binary ]] || { echo "no $binary: build first" >&2; exit 1; }
+empty="$build/bench/bench_empty_window"
+watch="$build/bench/bench_start_watch"
+for program in "$binary" "$empty" "$watch"; do
+    [[ -x $program ]] || { echo "no $program: build first" >&2; exit 1; }
+done
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -70,6 +84,36 @@ stop_game() {
     game_pid=
 }
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The empty window and the game take turns, so a spell of load elsewhere on the machine
+# falls on both alike.
+echo "solo start beside an empty main window ($side_runs runs each, in turns):"
+: >"$work/side.empty"
+: >"$work/side.game"
+for run in $(seq 1 "$side_runs"); do
+    "$watch" --title Pellamy -- "$empty" >>"$work/side.empty" 2>"$work/side.err" ||
+        { cat "$work/side.err" >&2; exit 1; }
+    mkdir -p "$work/side$run"
+    PELLAMY_HOME="$work/side$run" "$watch" --title Pellamy -- "$binary" \
+        >>"$work/side.game" 2>"$work/side.err" || { cat "$work/side.err" >&2; exit 1; }
+done
+python3 - "$work/side.empty" "$work/side.game" <<'PY'
+import statistics, sys
+def read(path):
+    rows = [list(map(float, line.split())) for line in open(path) if line.strip()]
+    return [[r[i] for r in rows] for i in range(3)]
+empty, game = read(sys.argv[1]), read(sys.argv[2])
+med = statistics.median
+print(f"  start to mapped window, median (min-max) ms: empty {med(empty[0]):.0f} "
+      f"({min(empty[0]):.0f}-{max(empty[0]):.0f}), game {med(game[0]):.0f} "
+      f"({min(game[0]):.0f}-{max(game[0]):.0f}); ratio {med(game[0]) / med(empty[0]):.2f}")
+for name, i in (("resident (VmRSS)", 1), ("proportional (Pss)", 2)):
+    e, g = med(empty[i]) / 1024, med(game[i]) / 1024
+    print(f"  {name} 2 s after start, median MiB: empty {e:.1f}, game {g:.1f}; "
+          f"difference {g - e:.1f}")
+PY
+
 echo "start-up to \"You are Connected.\" ($runs runs):"
 times=()
 for run in $(seq 1 "$runs"); do
@@ -86,6 +130,10 @@ printf '%s\n' "${times[@]}" | sort -n | awk '
     }'
 echo "${times[*]} ms)"
 
+if (( idle_seconds == 0 )); then
+    echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    exit 0
+fi
 echo "idle hosting instance over $idle_seconds s:"
 launch idle
 connected_after idle >/dev/null
@@ -139,3 +187,4 @@ if gone or born:
           f"started: {sorted(after[t][0] for t in born)}")
 PY
 stop_game
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

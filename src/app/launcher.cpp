@@ -77,7 +77,7 @@ void Launcher::settle() {
     if (!ready()) {
         // Leaving the table ends the download for it: its wait is a nested loop, and the
         // program it belongs to is going.
-        if (pendingArguments_ && program_ && program_->download().HttpCli1().busy())
+        if (pendingArguments_ && program_ && program_->downloading())
             program_->download().abortbuttonClick();
         awaitReady();
         return;

@@ -12,6 +12,7 @@
 #include "platform/network_addresses.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
+#include "windows/side_window_rules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,10 +54,8 @@ void Program::prepareApplication() {
 
 Program::Program(ProgramOptions options)
     : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
-      tallyLink_(chat_.state(), tally_.records()), tallylist_(tally_.records(), &chat_),
-      about_(&chat_), gamestart_(chat_.state(), chat_.output(), &chat_), help_(&chat_),
-      phrases_(&chat_), server_(options_.hostPort, options_.hostTimings), spylist_(&chat_),
-      download_(&chat_), connect_(&chat_) {
+      tallyLink_(chat_.state(), tally_.records()), server_(options_.hostPort, options_.hostTimings),
+      playtoscore_(windows::kDefaultMarks) {
     if (options_.processHooks)
         marker_ = std::make_unique<platform::NamedMarker>();
     installErrorSink();
@@ -64,7 +63,6 @@ Program::Program(ProgramOptions options)
     // The tally is read when the program starts and written when it ends.
     if (auto damaged = tally_.load())
         platform::reportUnhandled(damaged->toStdString());
-    tallylist_.refresh();
     chat_.table().setTally(&tallyLink_);
 
     wire();
@@ -112,78 +110,70 @@ void Program::wire() {
     });
     chat_.setSoundPlayer(
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
-    chat_.setMarksSelector([this] { return gamestart_.playtoscore(); },
-                           [this](int marks) { gamestart_.setPlaytoscore(marks); });
+    chat_.setMarksSelector([this] { return marksChosen(); },
+                           [this](int marks) {
+                               if (gamestart_)
+                                   gamestart_->setPlaytoscore(marks);
+                               else
+                                   playtoscore_ = windows::clampMarks(marks);
+                           });
     // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
     // it goes over the wire.
-    QObject::connect(&chat_, &client::Tchat::hostingStarted, &gamestart_,
-                     [this] { gamestart_.setExpertShown(true); });
-    QObject::connect(&chat_, &client::Tchat::settingsLoaded, &gamestart_, [this] {
-        gamestart_.setExpertbot(chat_.settings().values().expertbot);
-        server_.setExpert(chat_.settings().values().expertbot);
+    QObject::connect(&chat_, &client::Tchat::hostingStarted, &chat_, [this] {
+        hosting_ = true;
+        if (gamestart_)
+            gamestart_->setExpertShown(true);
+        if (spylist_)
+            spylist_->setRemoveEnabled(true);
     });
-    QObject::connect(&gamestart_, &windows::Tgamestart::expertbotChosen, &chat_, [this](bool on) {
-        server_.setExpert(on);
-        chat_.settings().values().expertbot = on;
-        chat_.optionChanged(client::SettingKey::Expertbot);
+    QObject::connect(&chat_, &client::Tchat::settingsLoaded, &chat_, [this] {
+        expertbot_ = chat_.settings().values().expertbot;
+        if (gamestart_)
+            gamestart_->setExpertbot(expertbot_);
+        server_.setExpert(expertbot_);
     });
-    QObject::connect(chat_.tableView(), &client::TableView::gameOptionsRequested, &gamestart_,
-                     [this] {
-                         gamestart_.show();
-                         gamestart_.raise();
-                     });
-    spylist_.setKicking([this](int seat) { chat_.table().kicking(seat); });
-    QObject::connect(&chat_, &client::Tchat::tableChanged, &spylist_,
-                     [this] { spylist_.setEntries(chat_.state().spylist); });
-    QObject::connect(&chat_, &client::Tchat::hostingStarted, &spylist_,
-                     [this] { spylist_.setRemoveEnabled(true); });
-    // The tally window shows every count as it happens, open or not.
+    QObject::connect(chat_.tableView(), &client::TableView::gameOptionsRequested, &chat_, [this] {
+        gamestart().show();
+        gamestart().raise();
+    });
+    QObject::connect(&chat_, &client::Tchat::tableChanged, &chat_, [this] {
+        if (spylist_)
+            spylist_->setEntries(chat_.state().spylist);
+    });
+    // The tally window shows every count as it happens, open or not; one not built yet
+    // reads the counts when it is.
     tallyLink_.setChanged([this](bool gameFinished) {
+        if (!tallylist_)
+            return;
         if (gameFinished)
-            tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
-        tallylist_.refresh();
+            tallylist_->loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
+        tallylist_->refresh();
     });
     chat_.viewMenu()
-        ->addAction(QObject::tr("View Tally"), &tallylist_, [this] { viewTally(); })
+        ->addAction(QObject::tr("View Tally"), &chat_, [this] { viewTally(); })
         ->setObjectName("ViewTally1");
-    // A solo start offers the lobby; leaving for the lobby or its installer is "Exit".
-    chat_.setLobbyOffer([this] { download_.showOverGame(); });
-    download_.setExitCommand([this] { chat_.close(); });
-    chat_.viewMenu()->addAction(QObject::tr("Spy List"), &spylist_, [this] {
-        spylist_.show();
-        spylist_.raise();
+    // A solo start offers the lobby.
+    chat_.setLobbyOffer([this] { download().showOverGame(); });
+    chat_.viewMenu()->addAction(QObject::tr("Spy List"), &chat_, [this] {
+        spylist().show();
+        spylist().raise();
     });
 
-    QAction* phraseList =
-        chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &phrases_,
-                                    [this] { phrases_.open(chat_.phraseButtons()->phrases()); });
-    phraseList->setObjectName("PhraseList1");
-    QObject::connect(&phrases_, &chat::Tphrases::done, &chat_, [this](const chat::Phrases& kept) {
-        platform::guarded([&] { chat_.keepPhrases(kept); });
+    QAction* phraseList = chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &chat_, [this] {
+        phrases().open(chat_.phraseButtons()->phrases());
     });
+    phraseList->setObjectName("PhraseList1");
 
     // Into a multi-player game from the window: hosting, joining, invitation links.
     QMenu* file = chat_.fileMenu();
     QAction* exit = file->findChild<QAction*>("Exit1");
     auto* hostOrJoin = new QAction(QObject::tr("Host or Join a Table..."), file);
     hostOrJoin->setObjectName("HostOrJoin1");
-    QObject::connect(hostOrJoin, &QAction::triggered, &connect_, [this] { showConnect(); });
+    QObject::connect(hostOrJoin, &QAction::triggered, &chat_, [this] { showConnect(); });
     file->insertAction(exit, hostOrJoin);
     file->insertSeparator(exit);
-    QObject::connect(&connect_, &windows::Tconnect::hostChosen, &chat_, [this](const QString& n) {
-        const std::string name = n.toStdString();
-        rememberChoice(name);
-        leaveFor({name, "127.0.0.1", "true"});
-    });
-    QObject::connect(&connect_, &windows::Tconnect::joinChosen, &chat_,
-                     [this](const QString& n, const QString& a) {
-                         const std::string name = n.toStdString();
-                         const std::string address = a.toStdString();
-                         rememberChoice(name, address);
-                         leaveFor({name, address, "join"});
-                     });
     // A table that cannot be reached: the chat says why, and the window offers itself again.
-    QObject::connect(&chat_, &client::Tchat::connectFailed, &connect_, [this](QString reason) {
+    QObject::connect(&chat_, &client::Tchat::connectFailed, &chat_, [this](QString reason) {
         if (!tableSwitch_)
             return;
         if (reason.endsWith('.'))
@@ -198,15 +188,123 @@ void Program::wire() {
     auto* content = new QAction(QObject::tr("Content"), help);
     content->setObjectName("Content1");
     content->setShortcut(QKeySequence(Qt::Key_F1));
-    QObject::connect(content, &QAction::triggered, &help_, [this] { showWindow(help_); });
+    QObject::connect(content, &QAction::triggered, &chat_, [this] { showWindow(this->help()); });
     help->insertAction(help->actions().value(0), content);
-    help->addAction(QObject::tr("About"), &about_, [this] { showWindow(about_); })
+    help->addAction(QObject::tr("About"), &chat_, [this] { showWindow(about()); })
         ->setObjectName("About1");
-    QObject::connect(&help_, &windows::Thelp::aboutRequested, &about_,
-                     [this] { showWindow(about_); });
     // The brand banner below the board opens the about window's link.
-    QObject::connect(chat_.tableView(), &client::TableView::brandClicked, &about_,
-                     [this] { about_.URLClick(); });
+    QObject::connect(chat_.tableView(), &client::TableView::brandClicked, &chat_,
+                     [this] { about().URLClick(); });
+}
+
+tally::Ttallylist& Program::tallylist() {
+    if (!tallylist_) {
+        tallylist_ = std::make_unique<tally::Ttallylist>(tally_.records(), &chat_);
+        tallylist_->refresh();
+    }
+    return *tallylist_;
+}
+
+windows::Tabout& Program::about() {
+    if (!about_)
+        about_ = std::make_unique<windows::Tabout>(&chat_);
+    return *about_;
+}
+
+int Program::marksChosen() const {
+    return gamestart_ ? gamestart_->playtoscore() : playtoscore_;
+}
+
+windows::Tgamestart& Program::gamestart() {
+    if (!gamestart_) {
+        gamestart_ = std::make_unique<windows::Tgamestart>(chat_.state(), chat_.output(), &chat_);
+        gamestart_->setPlaytoscore(playtoscore_);
+        gamestart_->setExpertbot(expertbot_);
+        if (hosting_)
+            gamestart_->setExpertShown(true);
+        QObject::connect(gamestart_.get(), &windows::Tgamestart::expertbotChosen, &chat_,
+                         [this](bool on) {
+                             expertbot_ = on;
+                             server_.setExpert(on);
+                             chat_.settings().values().expertbot = on;
+                             chat_.optionChanged(client::SettingKey::Expertbot);
+                         });
+    }
+    return *gamestart_;
+}
+
+windows::Thelp& Program::help() {
+    if (!help_) {
+        help_ = std::make_unique<windows::Thelp>(&chat_);
+        QObject::connect(help_.get(), &windows::Thelp::aboutRequested, &chat_,
+                         [this] { showWindow(about()); });
+    }
+    return *help_;
+}
+
+windows::Tspylist& Program::spylist() {
+    if (!spylist_) {
+        spylist_ = std::make_unique<windows::Tspylist>(&chat_);
+        spylist_->setKicking([this](int seat) { chat_.table().kicking(seat); });
+        spylist_->setEntries(chat_.state().spylist);
+        if (hosting_)
+            spylist_->setRemoveEnabled(true);
+    }
+    return *spylist_;
+}
+
+chat::Tphrases& Program::phrases() {
+    if (!phrases_) {
+        phrases_ = std::make_unique<chat::Tphrases>(&chat_);
+        QObject::connect(phrases_.get(), &chat::Tphrases::done, &chat_,
+                         [this](const chat::Phrases& kept) {
+                             platform::guarded([&] { chat_.keepPhrases(kept); });
+                         });
+    }
+    return *phrases_;
+}
+
+windows::Tdownload& Program::download() {
+    if (!download_) {
+        download_ = std::make_unique<windows::Tdownload>(&chat_);
+        // Leaving for the lobby or its installer is "Exit".
+        download_->setExitCommand([this] { chat_.close(); });
+    }
+    return *download_;
+}
+
+windows::Tconnect& Program::connectWindow() {
+    if (!connect_) {
+        connect_ = std::make_unique<windows::Tconnect>(&chat_);
+        QObject::connect(connect_.get(), &windows::Tconnect::hostChosen, &chat_,
+                         [this](const QString& n) {
+                             const std::string name = n.toStdString();
+                             rememberChoice(name);
+                             leaveFor({name, "127.0.0.1", "true"});
+                         });
+        QObject::connect(connect_.get(), &windows::Tconnect::joinChosen, &chat_,
+                         [this](const QString& n, const QString& a) {
+                             const std::string name = n.toStdString();
+                             const std::string address = a.toStdString();
+                             rememberChoice(name, address);
+                             leaveFor({name, address, "join"});
+                         });
+    }
+    return *connect_;
+}
+
+bool Program::built(const char* window) const {
+    const QObject* const windows[] = {tallylist_.get(), about_.get(),   gamestart_.get(),
+                                      help_.get(),      phrases_.get(), spylist_.get(),
+                                      download_.get(),  connect_.get()};
+    for (const QObject* w : windows)
+        if (w && w->objectName() == QLatin1String(window))
+            return true;
+    return false;
+}
+
+bool Program::downloading() const {
+    return download_ && download_->HttpCli1().busy();
 }
 
 void Program::announceTable() {
@@ -232,23 +330,25 @@ discovery::TableStatus Program::tableStatus() {
     status.spectators = summary.spectators;
     status.gameOn = summary.gameOn;
     // Between games, the marks the host has chosen for the next one.
-    status.marks = summary.gameOn ? summary.markstowin : gamestart_.playtoscore();
+    status.marks = summary.gameOn ? summary.markstowin : marksChosen();
     status.full = summary.full;
     return status;
 }
 
 void Program::viewTally() {
-    tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
-    tallylist_.show();
-    tallylist_.raise();
+    tally::Ttallylist& window = tallylist();
+    window.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
+    window.show();
+    window.raise();
 }
 
 void Program::showConnect(const QString& problem) {
+    windows::Tconnect& window = connectWindow();
     // An open window keeps what the player has typed into it.
-    if (connect_.isVisible()) {
+    if (window.isVisible()) {
         if (!problem.isEmpty())
-            connect_.setProblem(problem);
-        showWindow(connect_);
+            window.setProblem(problem);
+        showWindow(window);
         return;
     }
     const client::TableChoice choice = rememberedChoice();
@@ -258,16 +358,16 @@ void Program::showConnect(const QString& problem) {
     QStringList addresses;
     for (const std::string& address : choice.lastaddresses)
         addresses << QString::fromStdString(address);
-    connect_.setChoice(QString::fromStdString(name), addresses);
-    connect_.setProblem(problem);
+    window.setChoice(QString::fromStdString(name), addresses);
+    window.setProblem(problem);
     // The links to the own table, with the machine's addresses as they are now.
     std::vector<std::string> links;
     if (hostedPort_ != 0)
         for (const std::string& address : platform::networkAddresses())
             links.push_back(client::invitationLink({address, hostedPort_}));
-    connect_.setInvitations(
+    window.setInvitations(
         links, hostedPort_ != 0 ? client::invitationLink({"127.0.0.1", hostedPort_}) : "");
-    showWindow(connect_);
+    showWindow(window);
 }
 
 bool Program::atTable() {
@@ -278,11 +378,12 @@ void Program::leaveFor(std::vector<std::string> arguments) {
     if (!tableSwitch_)
         return;
     if (chat_.table().gameRunning() &&
-        QMessageBox::question(&connect_, "Pellamy",
+        QMessageBox::question(&connectWindow(), "Pellamy",
                               "A game is being played at this table. Leave it?") !=
             QMessageBox::Yes)
         return;
-    connect_.hide();
+    if (connect_)
+        connect_->hide();
     tableSwitch_(std::move(arguments));
 }
 
@@ -305,7 +406,8 @@ void Program::openInvitation(const QString& link) {
     }
     if (std::optional<std::vector<std::string>> arguments =
             joinArguments(*reading.address, &chat_)) {
-        connect_.hide();
+        if (connect_)
+            connect_->hide();
         tableSwitch_(std::move(*arguments));
     }
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The program's windows and its host, created in their fixed order and wired together:
-// the main window Tchat first, then the tally window Ttallylist, the about window Tabout,
-// the game options window Tgamestart, the help window Thelp, the phrase editor Tphrases,
-// the hidden host TServer, the spy list Tspylist, the lobby download window Tdownload and
-// the "Host or Join a Table" window Tconnect.
+// The program's windows and its host, wired together: the main window Tchat and the hidden
+// host TServer at once; the side windows (the tally window Ttallylist, the about window
+// Tabout, the game options window Tgamestart, the help window Thelp, the phrase editor
+// Tphrases, the spy list Tspylist, the lobby download window Tdownload and the "Host or
+// Join a Table" window Tconnect) when first shown or asked for, since most runs open few
+// of them. Until a side window exists, what it would show is kept here or read from the
+// main window when it is built, so it opens exactly as if it had been there all along.
 // main() builds one and runs the event loop; tests and tools build one the same way with
 // shorter intervals and their own port.
 //
 //     Program::prepareApplication();     // once, after the QApplication exists
-//     Program program(options);          // windows created, tally loaded, all hidden
+//     Program program(options);          // main window and host created, tally loaded
 //     program.start();                   // shows the main window: the launch begins
 //     app.exec();                        // until the main window closes
 //     program.finish();                  // clients told the host is gone, tally saved
@@ -62,7 +64,7 @@ public:
     // once after the QApplication exists and before the first Program.
     static void prepareApplication();
 
-    // Creates every window (hidden) and the host, and loads the tally from the data
+    // Creates the main window (hidden) and the host, and loads the tally from the data
     // folder (Paths::dataDir(), which PELLAMY_HOME overrides). An unreadable tally is
     // reported through the error sink and the tally starts empty.
     explicit Program(ProgramOptions options = {});
@@ -77,18 +79,28 @@ public:
     void finish();
 
     client::Tchat& chat() { return chat_; }
-    tally::Ttallylist& tallylist() { return tallylist_; }
-    windows::Tabout& about() { return about_; }
-    windows::Tgamestart& gamestart() { return gamestart_; }
-    windows::Thelp& help() { return help_; }
-    windows::Tspylist& spylist() { return spylist_; }
-    chat::Tphrases& phrases() { return phrases_; }
-    windows::Tdownload& download() { return download_; }
-    windows::Tconnect& connectWindow() { return connect_; }
+    // Each side window, built (hidden) by the first call.
+    tally::Ttallylist& tallylist();
+    windows::Tabout& about();
+    windows::Tgamestart& gamestart();
+    // The marks the game options hold for the next game, whether their window exists yet.
+    int marksChosen() const;
+    windows::Thelp& help();
+    windows::Tspylist& spylist();
+    chat::Tphrases& phrases();
+    windows::Tdownload& download();
+    windows::Tconnect& connectWindow();
     host::TServer& server() { return server_; }
     // The announcement of the table this program hosts for others (none in a solo game).
     discovery::TableAnnouncement* announcement() { return announcement_.get(); }
     tally::TallyBook& tally() { return tally_; }
+    platform::SoundPlayer& sounds() { return sounds_; }
+
+    // Whether the side window of that name (its object name: "Thelp", "Tdownload"...) has
+    // been built; a start builds only what it shows.
+    bool built(const char* window) const;
+    // Whether a lobby download is running.
+    bool downloading() const;
 
     // What leaves this table for another: receives the launch arguments of the new one.
     // Without it the program cannot leave its table (the choices are only remembered).
@@ -120,15 +132,20 @@ private:
     platform::ErrorSink previousSink_;
     tally::TallyBook tally_;
     client::TallyLink tallyLink_;
-    tally::Ttallylist tallylist_;
-    windows::Tabout about_;
-    windows::Tgamestart gamestart_;
-    windows::Thelp help_;
-    chat::Tphrases phrases_;
     host::TServer server_;
-    windows::Tspylist spylist_;
-    windows::Tdownload download_;
-    windows::Tconnect connect_;
+    // The side windows, once built; the main window is their parent, so they go first.
+    std::unique_ptr<tally::Ttallylist> tallylist_;
+    std::unique_ptr<windows::Tabout> about_;
+    std::unique_ptr<windows::Tgamestart> gamestart_;
+    std::unique_ptr<windows::Thelp> help_;
+    std::unique_ptr<chat::Tphrases> phrases_;
+    std::unique_ptr<windows::Tspylist> spylist_;
+    std::unique_ptr<windows::Tdownload> download_;
+    std::unique_ptr<windows::Tconnect> connect_;
+    // What the game options window shows, kept while it is not built.
+    int playtoscore_;
+    bool expertbot_ = false;
+    bool hosting_ = false; // the hosting player's controls are given (spy list, options)
     std::function<void(std::vector<std::string>)> tableSwitch_;
     std::uint16_t hostedPort_ = 0; // the own host's port, once it listens
     std::unique_ptr<discovery::TableAnnouncement> announcement_;

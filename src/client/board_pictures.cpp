@@ -37,6 +37,10 @@ QImage picture(const QString& path, QSize size, const Drawer& draw) {
     if (found != cache.constEnd())
         return *found;
     QImage image = loadResource(path);
+    // Kept in the format a pixmap on the screen uses, so the labels and pixmaps made from
+    // it share the one decoded copy instead of converting one each.
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

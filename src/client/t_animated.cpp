@@ -37,7 +37,9 @@ void TAnimated::setFrame(int value) {
 }
 
 void TAnimated::setBitMap(const QImage& strip) {
-    strip_ = strip.copy();
+    // Shared with the caller until either side changes it: every tile of a number shows
+    // the one decoded strip.
+    strip_ = strip;
     resize(width(), strip_.isNull() || strip_.height() == 0 ? 30 : strip_.height());
     update();
 }

@@ -174,7 +174,11 @@ QPixmap marksPicture(const std::vector<int>& glyphs) {
 
 TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
     : QObject(panel_board), board_(panel_board), model_(model) {
-    dressBoard();
+    // A panel not shown yet is dressed by the resize its showing (or grabbing) sends, at
+    // its final size: dressing it at its design size first would cost a board picture
+    // that is thrown away at once.
+    if (!board_->testAttribute(Qt::WA_PendingResizeEvent))
+        dressBoard();
     board_->setAutoFillBackground(true);
     board_->installEventFilter(this);
 

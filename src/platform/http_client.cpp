@@ -7,17 +7,22 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
-#include <mutex>
 
 namespace pellamy::platform {
 
 namespace {
+
+// libcurl's entries; only reached once prepare() has opened the library, or after a
+// check that it is open.
+const CurlLibrary& curl() {
+    return *curlLibrary();
+}
 
 CURLM* multiOf(void* p) {
     return static_cast<CURLM*>(p);
@@ -29,19 +34,14 @@ CURL* easyOf(void* p) {
 // All the header lines of one request, redirects included.
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // Names under ".invalid" never resolve; they are answered here, without asking a name
 // server on the network.
 bool reservedInvalidHost(const std::string& url) {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curl().url();
     bool invalid = false;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* host = nullptr;
-        if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+        if (curl().url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
             std::string name(host);
             while (!name.empty() && name.back() == '.')
                 name.pop_back();
@@ -50,9 +50,9 @@ bool reservedInvalidHost(const std::string& url) {
             invalid = name == "invalid" ||
                       (name.size() > 8 && name.compare(name.size() - 8, 8, ".invalid") == 0);
         }
-        curl_free(host);
+        curl().free(host);
     }
-    curl_url_cleanup(parsed);
+    curl().url_cleanup(parsed);
     return invalid;
 }
 
@@ -65,12 +65,14 @@ struct UrlTarget {
 
 UrlTarget target(const std::string& url) {
     UrlTarget out;
-    CURLU* parsed = curl_url();
+    if (!curlLibrary())
+        return out;
+    CURLU* parsed = curl().url();
     char* scheme = nullptr;
     char* port = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && scheme &&
+    if (curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl().url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl().url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && scheme &&
         port) {
         out.scheme = scheme;
         for (char& c : out.scheme)
@@ -78,9 +80,9 @@ UrlTarget target(const std::string& url) {
         out.port = std::strtol(port, nullptr, 10);
         out.valid = out.port > 0;
     }
-    curl_free(scheme);
-    curl_free(port);
-    curl_url_cleanup(parsed);
+    curl().free(scheme);
+    curl().free(port);
+    curl().url_cleanup(parsed);
     return out;
 }
 
@@ -105,12 +107,6 @@ HttpError::HttpError(int status, std::string reason)
       status_(status), reason_(std::move(reason)) {}
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
-    globalInit();
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, &HttpClient::socketCallback);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, &HttpClient::timerCallback);
-    curl_multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, this);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
@@ -126,62 +122,79 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
 }
 
 HttpClient::~HttpClient() {
-    if (easy_) {
-        curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
-        curl_easy_cleanup(easyOf(easy_));
-    }
-    curl_slist_free_all(static_cast<curl_slist*>(headers_));
     for (const Watch& w : std::as_const(watches_)) {
         delete w.read;
         delete w.write;
     }
-    curl_multi_cleanup(multiOf(multi_));
+    // Without a first request libcurl was never opened, and nothing of it is held.
+    if (!multi_)
+        return;
+    if (easy_) {
+        curl().multi_remove_handle(multiOf(multi_), easyOf(easy_));
+        curl().easy_cleanup(easyOf(easy_));
+    }
+    curl().slist_free_all(static_cast<curl_slist*>(headers_));
+    curl().multi_cleanup(multiOf(multi_));
+}
+
+void HttpClient::prepare() {
+    if (multi_)
+        return;
+    if (!curlLibrary())
+        throw HttpError(0, "The HTTP library could not be loaded (" + curlLibraryProblem() + ")");
+    multi_ = curl().multi_init();
+    curl().multi_setopt(multiOf(multi_), CURLMOPT_SOCKETFUNCTION, &HttpClient::socketCallback);
+    curl().multi_setopt(multiOf(multi_), CURLMOPT_SOCKETDATA, this);
+    curl().multi_setopt(multiOf(multi_), CURLMOPT_TIMERFUNCTION, &HttpClient::timerCallback);
+    curl().multi_setopt(multiOf(multi_), CURLMOPT_TIMERDATA, this);
 }
 
 void HttpClient::configure() {
     CURL* e = easyOf(easy_);
-    curl_easy_setopt(e, CURLOPT_URL, settings_.url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
-                     settings_.requestVersion == "1.0" ? CURL_HTTP_VERSION_1_0
-                                                       : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, settings_.agent.c_str());
+    curl().easy_setopt(e, CURLOPT_URL, settings_.url.c_str());
+    curl().easy_setopt(e, CURLOPT_HTTP_VERSION,
+                       static_cast<long>(settings_.requestVersion == "1.0"
+                                             ? CURL_HTTP_VERSION_1_0
+                                             : CURL_HTTP_VERSION_1_1));
+    curl().easy_setopt(e, CURLOPT_USERAGENT, settings_.agent.c_str());
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Accept: " + settings_.accept).c_str());
+    headers = curl().slist_append(headers, ("Accept: " + settings_.accept).c_str());
     if (settings_.noCache)
-        headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_slist_free_all(static_cast<curl_slist*>(headers_));
+        headers = curl().slist_append(headers, "Pragma: no-cache");
+    curl().slist_free_all(static_cast<curl_slist*>(headers_));
     headers_ = headers;
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     // An empty proxy also overrides http_proxy and friends from the environment.
-    curl_easy_setopt(e, CURLOPT_PROXY, settings_.proxy.c_str());
+    curl().easy_setopt(e, CURLOPT_PROXY, settings_.proxy.c_str());
     if (!settings_.localAddress.empty() && settings_.localAddress != "0.0.0.0")
-        curl_easy_setopt(e, CURLOPT_INTERFACE, ("host!" + settings_.localAddress).c_str());
+        curl().easy_setopt(e, CURLOPT_INTERFACE, ("host!" + settings_.localAddress).c_str());
     if (settings_.maxBodySize > 0)
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(settings_.maxBodySize));
+        curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                           static_cast<curl_off_t>(settings_.maxBodySize));
     // Only plain HTTP. Redirects are followed here, each checked before it is.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     // A status of 400 or above ends the request before its body is stored.
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connectTimeoutMs));
+    curl().easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connectTimeoutMs));
     // Every request has a connection of its own, closed with it, so no socket stays
     // watched between requests.
-    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpClient::progressCallback);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl().easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::headerCallback);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::writeCallback);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &HttpClient::progressCallback);
+    curl().easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 }
 
 void HttpClient::Get() {
     if (busy_)
         throw HttpError(0, "A request is already running");
+    prepare();
     busy_ = true;
     done_ = false;
     stopped_ = false;
@@ -205,7 +218,7 @@ void HttpClient::Get() {
     if (reservedInvalidHost(settings_.url))
         throw HttpError(0, "Could not resolve host");
 
-    easy_ = curl_easy_init();
+    easy_ = curl().easy_init();
     configure();
 
     // The program going away while the request waits stops the request.
@@ -216,7 +229,7 @@ void HttpClient::Get() {
         QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpClient::Abort);
 
     silence_->start(settings_.silenceTimeoutMs);
-    curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
+    curl().multi_add_handle(multiOf(multi_), easyOf(easy_));
     QEventLoop loop;
     loop_ = &loop;
     if (!done_)
@@ -230,8 +243,8 @@ void HttpClient::Get() {
         finish(CURLE_ABORTED_BY_CALLBACK);
     }
     // Out of every curl callback now, the transfer can go.
-    curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
-    curl_easy_cleanup(easyOf(easy_));
+    curl().multi_remove_handle(multiOf(multi_), easyOf(easy_));
+    curl().easy_cleanup(easyOf(easy_));
     easy_ = nullptr;
     timer_->stop();
     silence_->stop();
@@ -263,7 +276,7 @@ void HttpClient::finish(int curlCode) {
         return;
     done_ = true;
     long status = 0;
-    curl_easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
     if (status > 0)
         statusCode_ = static_cast<int>(status);
     const auto code = static_cast<CURLcode>(curlCode);
@@ -280,7 +293,7 @@ void HttpClient::finish(int curlCode) {
         failReason_ = "No connection to the server within " +
                       durationText(settings_.connectTimeoutMs).toStdString();
     } else if (code != CURLE_OK) {
-        failReason_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
+        failReason_ = errorBuffer_[0] ? errorBuffer_ : curl().easy_strerror(code);
     } else if (statusCode_ < 200 || statusCode_ >= 300) {
         // Only a 2xx answer carries the document; a redirect that could not be followed
         // is no success either.
@@ -352,13 +365,13 @@ void HttpClient::act(int fd, int events) {
     if (fd != CURL_SOCKET_TIMEOUT && !done_)
         silence_->start(settings_.silenceTimeoutMs);
     int running = 0;
-    curl_multi_socket_action(multiOf(multi_), fd, events, &running);
+    curl().multi_socket_action(multiOf(multi_), fd, events, &running);
     collectDone();
 }
 
 void HttpClient::collectDone() {
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multiOf(multi_), &left)) {
+    while (CURLMsg* msg = curl().multi_info_read(multiOf(multi_), &left)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy_ &&
             !followRedirect(msg->data.result))
             finish(msg->data.result);
@@ -369,13 +382,13 @@ bool HttpClient::followRedirect(int curlCode) {
     if (done_ || stopped_ || !localFailure_.empty())
         return false;
     long status = 0;
-    curl_easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easyOf(easy_), CURLINFO_RESPONSE_CODE, &status);
     if (status < 300 || status >= 400)
         return false;
     if (curlCode != CURLE_OK)
         return false;
     char* location = nullptr;
-    curl_easy_getinfo(easyOf(easy_), CURLINFO_REDIRECT_URL, &location);
+    curl().easy_getinfo(easyOf(easy_), CURLINFO_REDIRECT_URL, &location);
     if (!location)
         return false; // a redirect to nowhere: no document
     const std::string next(location);
@@ -391,10 +404,10 @@ bool HttpClient::followRedirect(int curlCode) {
         return false;
     }
     // Out of curl's callbacks here, so the transfer can start again at the new URL.
-    curl_multi_remove_handle(multiOf(multi_), easyOf(easy_));
-    curl_easy_setopt(easyOf(easy_), CURLOPT_URL, next.c_str());
+    curl().multi_remove_handle(multiOf(multi_), easyOf(easy_));
+    curl().easy_setopt(easyOf(easy_), CURLOPT_URL, next.c_str());
     redirectBytes_ = 0;
-    curl_multi_add_handle(multiOf(multi_), easyOf(easy_));
+    curl().multi_add_handle(multiOf(multi_), easyOf(easy_));
     return true;
 }
 
@@ -437,7 +450,7 @@ std::size_t HttpClient::writeCallback(char* data, std::size_t size, std::size_t 
     // The body of a redirect is not the document; it is read to its end (curl tells
     // where a redirect leads only then), but not without end.
     long status = 0;
-    curl_easy_getinfo(easyOf(client->easy_), CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easyOf(client->easy_), CURLINFO_RESPONSE_CODE, &status);
     if (status >= 300 && status < 400) {
         client->redirectBytes_ += bytes;
         if (client->redirectBytes_ > kMaxHeaderBytes) {

@@ -133,6 +133,8 @@ private:
     bool followRedirect(int curlCode);
     void finish(int curlCode);
     void configure();
+    // Sets up libcurl and the transfer machinery, once, before the first request.
+    void prepare();
 
     HttpSettings settings_;
     QIODevice* stream_ = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/assets.h"
 
 #include <QAudioDevice>
-#include <QDirIterator>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -38,14 +37,10 @@ QString storedPath(const QString& name) {
 } // namespace
 
 SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent) {
+    // Nothing is decoded, and the audio system is not asked for its output, before the first
+    // sound: a run may play none, and a stored sound is short PCM that loads in well under
+    // a frame's time when it is first asked for.
     initAssets();
-    // Decoding ahead keeps the first "dice" of a game from arriving late.
-    if (haveAudioOutput()) {
-        QDirIterator it(QStringLiteral(":/sounds"), {QStringLiteral("*.wav")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            effectFor(QUrl(QStringLiteral("qrc") + it.next()));
-    }
 }
 
 SoundPlayer::~SoundPlayer() = default;

@@ -6,6 +6,8 @@
 // The gate is the "Play Sounds" option: it holds back the game sounds, while a request
 // made with Gate::Bypass (the chatter sounds) plays regardless. Without an audio device
 // the player goes through the same motions silently; it never blocks or fails.
+// The audio system is first asked for at the first sound, and each recording is decoded
+// when it is first played and kept for the next time.
 
 #include <QHash>
 #include <QObject>

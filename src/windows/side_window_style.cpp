@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -145,10 +146,21 @@ void SideWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
 }
 
-void SideWindow::paintEvent(QPaintEvent*) {
+void SideWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    // A window within the picture's size shows the middle of the one decoded picture, as
+    // sideWindowBackground() cuts it, without a copy of its own; only a larger window
+    // keeps the planks scaled to its size.
+    const QImage& planks = storedPlanks();
+    if (!planks.isNull() && planks.width() >= width() && planks.height() >= height()) {
+        background_ = {};
+        const QPoint middle((planks.width() - width()) / 2, (planks.height() - height()) / 2);
+        painter.drawImage(event->rect(), planks, event->rect().translated(middle));
+        return;
+    }
     if (background_.size() != size())
         background_ = sideWindowBackground(size());
-    QPainter(this).drawImage(0, 0, background_);
+    painter.drawImage(0, 0, background_);
 }
 
 } // namespace pellamy::windows

@@ -120,7 +120,15 @@ TEST_F(HostileNames, AreTextInEveryLabelAndMessageBoxOfEveryWindow) {
         EXPECT_EQ(box.format, Qt::PlainText) << box.text.toStdString();
     EXPECT_TRUE(boxes.seen.front().text.contains(QString::fromStdString(picture)));
 
-    // Every label of every window, whatever it shows now.
+    // Every label of every window, whatever it shows now; a side window nobody opened yet
+    // is built here, as the first opening would build it, with the names already known.
+    program.about();
+    program.gamestart();
+    program.help();
+    program.spylist();
+    program.phrases();
+    program.download();
+    program.connectWindow();
     int shown = 0;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* label = qobject_cast<QLabel*>(widget);

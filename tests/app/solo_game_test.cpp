@@ -7,14 +7,19 @@
 #include "program_fixture.h"
 #include "support/event_wait.h"
 #include "tally/tally_book.h"
+#include "windows/gamestart_form.h"
+#include "windows/spylist_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -122,6 +127,88 @@ TEST_F(SoloGameTest, ExpertVoduIsKeptInTheSettingsAndHandedToTheOwnHost) {
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Expertbot=false"));
+}
+
+// A solo start builds only the windows it shows (the board and the lobby offer); each side
+// window is built when first opened and then shows what happened before it existed: the
+// settings read at the login, the hosting player's controls, a spectator who came, the
+// phrases, the tally.
+TEST_F(SoloGameTest, SideWindowsOpenedLateShowWhatHappenedBeforeTheyExisted) {
+    {
+        QFile file(home.path() + "/orbecklobby.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Pellamy]\nPlaytoscore=7\nExpertbot=true\nPhrase1=Well rolled\n");
+    }
+    {
+        tally::TallyBook earlier(home.path());
+        earlier.records().follow("Vodu");
+        ASSERT_FALSE(earlier.save().has_value());
+    }
+    app::Program program(test::quickProgram());
+    client::Tchat& chat = program.chat();
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.settings().loaded(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return program.built("Tdownload"); }))
+        << "a solo start offers the lobby";
+    for (const char* window :
+         {"Ttallylist", "Tabout", "Tgamestart", "Thelp", "Tphrases", "Tspylist", "Tconnect"})
+        EXPECT_FALSE(program.built(window)) << window << " was built before it was opened";
+
+    // A spectator arrives while the spy list does not exist yet.
+    chat.core().receivedlist().push("CMD_newplayerinfo+7+Eve");
+    chat.wakeTimer();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.state().spylist.size() == 1; }));
+
+    // "Start Game": the options window, with the stored marks and Expert Vodu offered.
+    chat.findChild<QAction*>("StartGame1")->trigger();
+    windows::Tgamestart& options = program.gamestart();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_EQ(options.playtoscore(), 7);
+    auto* expert = options.findChild<QCheckBox*>("check_expertbot");
+    ASSERT_NE(expert, nullptr);
+    EXPECT_TRUE(expert->isChecked());
+    EXPECT_FALSE(expert->isHidden()) << "the hosting player is offered Expert Vodu";
+    expert->click();
+    EXPECT_FALSE(program.server().engine().expert()) << "the window's box reaches the host";
+    options.hide();
+
+    QAction* spyList = nullptr;
+    for (QAction* action : chat.viewMenu()->actions())
+        if (action->text() == "Spy List")
+            spyList = action;
+    ASSERT_NE(spyList, nullptr);
+    spyList->trigger();
+    windows::Tspylist& spies = program.spylist();
+    EXPECT_TRUE(spies.isVisible());
+    EXPECT_EQ(spies.entries(), std::vector<std::string>{"7: Eve"});
+    EXPECT_TRUE(spies.removeEnabled()) << "the hosting player may remove a spectator";
+
+    chat.findChild<QAction*>("PhraseList1")->trigger();
+    ASSERT_TRUE(program.phrases().isVisible());
+    EXPECT_EQ(program.phrases().field(1)->text(), "Well rolled");
+
+    chat.findChild<QAction*>("ViewTally1")->trigger();
+    auto* followed = program.tallylist().findChild<QListWidget*>("listbox_tally");
+    ASSERT_NE(followed, nullptr);
+    ASSERT_EQ(followed->count(), 1);
+    EXPECT_EQ(followed->item(0)->text(), "Vodu");
+
+    chat.findChild<QAction*>("About1")->trigger();
+    EXPECT_TRUE(program.about().isVisible());
+}
+
+// Nothing of the sounds is prepared at the start; the first sound asked for after it plays
+// (here without an audio device, so only its state shows it), and so does the next.
+TEST_F(SoloGameTest, TheFirstSoundsAfterTheStartPlay) {
+    app::Program program(test::quickProgram());
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return program.chat().state().loggedin; }));
+    QSignalSpy started(&program.sounds(), &platform::SoundPlayer::started);
+    program.chat().playsound("dice");
+    EXPECT_EQ(program.sounds().current(), platform::SoundPlayer::sourceFor("dice"));
+    program.chat().playsound("slide");
+    ASSERT_EQ(started.count(), 2);
+    EXPECT_EQ(started.at(1).at(0).toUrl(), platform::SoundPlayer::sourceFor("slide"));
 }
 
 // The brand banner below the board opens the about window's link, and the help window's

@@ -1,6 +1,7 @@
 // The board view on an offscreen board panel: the elements stand where the layout puts
 // them, a click on a tile goes out as a request, and the view follows the model.
 
+#include "client/board_pictures.h"
 #include "client/t_animated.h"
 #include "client/table_model.h"
 #include "client/table_view.h"
@@ -330,6 +331,28 @@ TEST_F(BoardTest, NamesInEveryScriptAreDrawnWithRealGlyphs) {
             for (quint32 glyph : run.glyphIndexes())
                 EXPECT_NE(glyph, 0u) << "missing in " << run.rawFont().familyName().toStdString();
     }
+}
+
+// The board picture is behind the panel whichever way it is first drawn: grabbed before it
+// was ever shown, and shown in a window of its own after it was already on the screen.
+TEST_F(BoardTest, TheBoardPictureIsBehindThePanelGrabbedOrShown) {
+    const QImage board = pictures::board().convertToFormat(QImage::Format_RGB32);
+    auto corners = [&](const QImage& shown) {
+        const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+        for (QPoint p : {QPoint(2, 2), QPoint(699, 2), QPoint(2, 499), QPoint(699, 499)})
+            if (rgb.pixel(p) != board.pixel(p))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(corners(panel.grab().toImage())) << "grabbed before it was shown";
+
+    // A panel already on the screen gets no resize of its own when a view is put on it.
+    QWidget shownPanel;
+    shownPanel.resize(702, 502);
+    shownPanel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownPanel));
+    new TableView(&shownPanel, model, 5);
+    EXPECT_TRUE(corners(shownPanel.grab().toImage())) << "put on a panel already shown";
 }
 
 // Renders a board in the middle of a game for a person to look at.
