@@ -162,6 +162,9 @@ void showFitted(QLabel* label, const QString& text, const QStringList& names) {
 }
 
 QPixmap marksPicture(const std::vector<int>& glyphs) {
+    // A row without marks is no picture at all: a painter cannot begin on an empty one.
+    if (glyphs.empty())
+        return {};
     QPixmap row(L::kMarkWidth * static_cast<int>(glyphs.size()), L::kMarkHeight);
     row.fill(Qt::transparent);
     QPainter painter(&row);
