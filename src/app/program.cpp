@@ -113,6 +113,14 @@ void Program::wire() {
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
     chat_.setMarksSelector([this] { return gamestart_.playtoscore(); },
                            [this](int marks) { gamestart_.setPlaytoscore(marks); });
+    // Before the first game the board tells the marks the options would start one with.
+    auto showOptionsMarks = [this](int marks) {
+        chat_.table().setOptionsMarks(marks);
+        chat_.tableView()->refresh();
+    };
+    showOptionsMarks(gamestart_.playtoscore());
+    QObject::connect(&gamestart_, &windows::Tgamestart::playtoscoreChanged, &chat_,
+                     showOptionsMarks);
     // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
     // it goes over the wire.
     QObject::connect(&chat_, &client::Tchat::hostingStarted, &gamestart_,

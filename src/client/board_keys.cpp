@@ -65,15 +65,23 @@ bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
 
 bool BoardKeys::boardKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-    if (model_.liveTurn() && held == Qt::NoModifier) {
-        // A held key presses once, as a click does; its repeats are swallowed.
-        if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9) {
-            if (!key->isAutoRepeat())
-                view_.pressTile(key->key() - Qt::Key_0);
+    if (held == Qt::NoModifier) {
+        const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+        const bool roll = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                          key->key() == Qt::Key_Space;
+        // The play keys are the board's, on the turn or not: a digit pressed a moment
+        // before the dice land must not carry the next keys off into the chat.
+        if (digit || key->key() == Qt::Key_Space) {
+            // A held key presses once, as a click does; its repeats are swallowed.
+            if (model_.liveTurn() && !key->isAutoRepeat()) {
+                if (key->key() == Qt::Key_Space)
+                    view_.pressRoll();
+                else if (key->key() != Qt::Key_0)
+                    view_.pressTile(key->key() - Qt::Key_0);
+            }
             return true;
         }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            key->key() == Qt::Key_Space) {
+        if (roll && model_.liveTurn()) {
             if (!key->isAutoRepeat())
                 view_.pressRoll();
             return true;

@@ -47,6 +47,29 @@ private:
 // Dark text: the seat card, the status strip and the footer sit on light wood and parchment.
 const QColor kText(0x24, 0x17, 0x0c);
 const QColor kCaption(0x5a, 0x3b, 0x1e);
+// Light text on the green felt of the dice tray.
+const QColor kOnFelt(0xf6, 0xea, 0xc6);
+
+// Stands over a lowered tile, whose cover is down but not yet shut by the host: a brass
+// rim and a glint on the cover, so a choice still open to change never looks like a tile
+// shut for the rest of the turn.
+class LoweredMark : public QWidget {
+public:
+    explicit LoweredMark(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect().adjusted(3, 3, -3, -3), QColor(0xff, 0xe0, 0x8a, 70));
+        painter.setPen(QPen(QColor(0xf2, 0xc2, 0x3a), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    }
+};
 
 QFont arial(int pixels, bool bold) {
     QFont font("Arial");
@@ -253,8 +276,8 @@ void TableView::buildSeatRows() {
         marks_[s]->setTextFormat(Qt::PlainText);
         marks_[s]->setGeometry(L::kMarksRowLeft, L::kMarksRowTop[s], 0, L::kMarkHeight);
 
-        eyes_[s] =
-            image(board_, "image_eyes" + n, pictures::eyes(), L::kEyesLeft, L::kSeatTop[s] - 1);
+        eyes_[s] = image(board_, "image_eyes" + n, pictures::eyes(), L::kEyesLeft,
+                         L::kMarksRowTop[s] + L::kEyesBelowMarksTop);
     }
     turn_ = image(board_, "image_Turn", pictures::turn(), L::kTurnLeft, L::kSeatTop[1]);
 }
@@ -268,6 +291,13 @@ void TableView::buildDicePanel() {
                          L::kDieRestTop);
         facesShown_[d] = 0;
     }
+    // The total stands on the felt to the right of where the dice land.
+    diceTotal_ = label(dicePanel_, "label_dicetotal", "", arial(26, true), kOnFelt);
+    diceTotal_->setGeometry(L::kDiceTotalLeft, L::kDiceTotalTop, L::kDiceTotalWidth,
+                            L::kDiceTotalHeight);
+    diceTotal_->setAlignment(Qt::AlignCenter);
+    diceTotal_->setAccessibleName("Dice total");
+
     status_ = label(dicePanel_, "label_status", "", arial(13, true), kText);
     status_->setGeometry(L::kStatusLeft, L::kStatusTop, L::kStatusWidth, 17);
     status_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -323,6 +353,12 @@ void TableView::buildTiles(int tileInterval) {
         connect(tile, &TAnimated::mouseDown, this, [this, n] { pressTile(n); });
         tile->setAccessibleName(QString("Tile %1").arg(n));
         tiles_[t] = tile;
+
+        auto* lowered = new LoweredMark(board_);
+        lowered->setObjectName(QString("mark_lowered%1").arg(n));
+        lowered->setGeometry(tile->geometry());
+        lowered->hide();
+        lowered_[t] = lowered;
     }
 }
 
@@ -394,6 +430,12 @@ void TableView::refresh() {
         tile->setFrame(state.down ? 0 : L::kTileFrames - 1);
         tile->setPlay(true);
     }
+    for (int n = 1; n <= 9; ++n) {
+        QWidget* mark = lowered_[static_cast<std::size_t>(n)];
+        mark->setVisible(model_.tile(n).state == 'd');
+        mark->raise();
+    }
+    diceTotal_->setText(QString::fromStdString(model_.diceTotalText()));
 
     pointsToWin_->setText(QString::fromStdString(model_.pointsToWinText()));
     rounds_->setText(QString::fromStdString(model_.roundsText()));

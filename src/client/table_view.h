@@ -90,6 +90,8 @@ private:
     QLabel* winner1_ = nullptr;
     QLabel* winner2_ = nullptr;
     std::array<TAnimated*, 10> tiles_{};
+    std::array<QWidget*, 10> lowered_{};
+    QLabel* diceTotal_ = nullptr;
     std::array<unsigned long, 10> slidesShown_{};
     QLabel* pointsToWin_ = nullptr;
     QLabel* rounds_ = nullptr;
