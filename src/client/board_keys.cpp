@@ -28,7 +28,7 @@ bool types(const QKeyEvent* key) {
 
 BoardKeys::BoardKeys(QWidget* board, QLineEdit* entry, TableModel& model, TableView& view)
     : QObject(board), board_(board), entry_(entry), model_(model), view_(view),
-      rim_(new QWidget(board)) {
+      rim_(new QWidget(view.table())) {
     namespace L = layout;
     rim_->setObjectName("frame_keys");
     rim_->setGeometry(L::kTilesBoardLeft - 3, L::kTilesBoardTop - 3, L::kTilesBoardWidth + 6,

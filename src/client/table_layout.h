@@ -9,6 +9,8 @@ namespace pellamy::client::layout {
 
 inline constexpr int kBoardWidth = 702;
 inline constexpr int kBoardHeight = 502;
+// The table (seat rows, dice panel, tiles, footer and brand) stands above the chat.
+inline constexpr int kTableHeight = 301;
 
 // Top of seat row N (index N, 1 to 6): the name label, score label and turn marker.
 inline constexpr std::array<int, 7> kSeatTop{0, 37, 84, 125, 166, 207, 251};

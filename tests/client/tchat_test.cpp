@@ -415,6 +415,57 @@ TEST_F(TchatTest, TheBoardAndTheChatReachTheWindowsEdgesAtAnySize) {
     }
 }
 
+// A window made larger keeps the table as it is, centred in the wood with as much wood
+// at its left as at its right, and gives the chat what is left: its full width below the
+// table and all the height. The table's pixels are the same at every size.
+TEST_F(TchatTest, ALargerWindowCentresTheTableAndGivesTheChatTheRest) {
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget* table = w.board()->findChild<QWidget*>("panel_table");
+    ASSERT_NE(table, nullptr);
+    QImage first;
+    for (const QSize size : {QSize(716, 555), QSize(1000, 760), QSize(1400, 900)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.height() == size.height() && w.width() >= size.width(); }));
+        const QRect area = w.centralWidget()->rect();
+        const QRect placed = table->geometry();
+        EXPECT_EQ(placed.size(), QSize(702, 301));
+        EXPECT_EQ(placed.top(), 0);
+        EXPECT_LE(std::abs(placed.left() - (area.right() - placed.right())), 1)
+            << "as much wood at the table's left as at its right";
+        // Every element of the table stands inside it.
+        for (const char* name : {"label_playername1", "panel_dicepanel", "number_1", "number_9",
+                                 "label_rounds", "Image1"}) {
+            QWidget* element = w.board()->findChild<QWidget*>(name);
+            ASSERT_NE(element, nullptr) << name;
+            EXPECT_EQ(element->parentWidget(), table) << name;
+        }
+        const QRect chat = w.mainchat()->geometry();
+        EXPECT_EQ(chat.top(), placed.bottom() + 1);
+        EXPECT_EQ(chat.left(), 27);
+        EXPECT_EQ(chat.right(), area.right() - 8);
+        EXPECT_EQ(w.mychat()->geometry().bottom(), area.bottom() - 2);
+
+        const QImage shown =
+            w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Below the window's frame, which runs along the whole top edge at any width.
+        const QImage inside = shown.copy(placed.adjusted(8, 6, -8, 0));
+        if (first.isNull())
+            first = inside;
+        int differing = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                if (inside.pixel(x, y) != first.pixel(x, y) && differing++ < 5)
+                    ADD_FAILURE() << "the table changed at " << x << "," << y;
+        EXPECT_EQ(differing, 0) << "the table keeps its look at every size";
+        if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty())
+            shown.save(QDir(dir).filePath(QString("centred-%1.png").arg(size.width())));
+    }
+}
+
 // The board picture grown to a larger panel keeps the picture where it stands and its
 // walnut frame along the new edges.
 TEST(BoardPicture, GrownItKeepsThePictureAndMovesTheFrameOut) {
