@@ -67,8 +67,7 @@ bool BoardKeys::boardKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
     if (held == Qt::NoModifier) {
         const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
-        const bool roll = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                          key->key() == Qt::Key_Space;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         // The play keys are the board's, on the turn or not: a digit pressed a moment
         // before the dice land must not carry the next keys off into the chat.
         if (digit || key->key() == Qt::Key_Space) {
@@ -81,7 +80,7 @@ bool BoardKeys::boardKey(QKeyEvent* key) {
             }
             return true;
         }
-        if (roll && model_.liveTurn()) {
+        if (enter && model_.liveTurn()) {
             if (!key->isAutoRepeat())
                 view_.pressRoll();
             return true;
