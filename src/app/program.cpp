@@ -112,11 +112,14 @@ void Program::wire() {
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
     chat_.setMarksSelector([this] { return marksChosen(); },
                            [this](int marks) {
-                               if (gamestart_)
+                               if (gamestart_) {
                                    gamestart_->setPlaytoscore(marks);
-                               else
+                               } else {
                                    playtoscore_ = windows::clampMarks(marks);
+                                   showOptionsMarks(playtoscore_);
+                               }
                            });
+    showOptionsMarks(marksChosen());
     // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
     // it goes over the wire.
     QObject::connect(&chat_, &client::Tchat::hostingStarted, &chat_, [this] {
@@ -211,6 +214,12 @@ windows::Tabout& Program::about() {
     return *about_;
 }
 
+// Before the first game the board tells the marks the options would start one with.
+void Program::showOptionsMarks(int marks) {
+    chat_.table().setOptionsMarks(marks);
+    chat_.tableView()->refresh();
+}
+
 int Program::marksChosen() const {
     return gamestart_ ? gamestart_->playtoscore() : playtoscore_;
 }
@@ -220,6 +229,8 @@ windows::Tgamestart& Program::gamestart() {
         gamestart_ = std::make_unique<windows::Tgamestart>(chat_.state(), chat_.output(), &chat_);
         gamestart_->setPlaytoscore(playtoscore_);
         gamestart_->setExpertbot(expertbot_);
+        QObject::connect(gamestart_.get(), &windows::Tgamestart::playtoscoreChanged, &chat_,
+                         [this](int marks) { showOptionsMarks(marks); });
         if (hosting_)
             gamestart_->setExpertShown(true);
         QObject::connect(gamestart_.get(), &windows::Tgamestart::expertbotChosen, &chat_,
@@ -309,7 +320,7 @@ bool Program::downloading() const {
 
 void Program::announceTable() {
     // A solo game is nobody else's business.
-    if (client::processparams(options_.arguments).mode != client::LaunchPlan::Mode::Host)
+    if (client::processparams(options_.arguments, {}).mode != client::LaunchPlan::Mode::Host)
         return;
     announcement_ = std::make_unique<discovery::TableAnnouncement>(
         QString::fromStdString(chat_.state().myname), hostedPort_);

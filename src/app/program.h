@@ -115,6 +115,7 @@ public:
     void openInvitation(const QString& link);
 
 private:
+    void showOptionsMarks(int marks);
     void installErrorSink();
     void leaveFor(std::vector<std::string> arguments);
     // Whether the player sits at a table that leaving would end for them.

@@ -28,7 +28,7 @@ bool types(const QKeyEvent* key) {
 
 BoardKeys::BoardKeys(QWidget* board, QLineEdit* entry, TableModel& model, TableView& view)
     : QObject(board), board_(board), entry_(entry), model_(model), view_(view),
-      rim_(new QWidget(board)) {
+      rim_(new QWidget(view.table())) {
     namespace L = layout;
     rim_->setObjectName("frame_keys");
     rim_->setGeometry(L::kTilesBoardLeft - 3, L::kTilesBoardTop - 3, L::kTilesBoardWidth + 6,
@@ -65,15 +65,22 @@ bool BoardKeys::eventFilter(QObject* watched, QEvent* event) {
 
 bool BoardKeys::boardKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-    if (model_.liveTurn() && held == Qt::NoModifier) {
-        // A held key presses once, as a click does; its repeats are swallowed.
-        if (key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9) {
-            if (!key->isAutoRepeat())
-                view_.pressTile(key->key() - Qt::Key_0);
+    if (held == Qt::NoModifier) {
+        const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // The play keys are the board's, on the turn or not: a digit pressed a moment
+        // before the dice land must not carry the next keys off into the chat.
+        if (digit || key->key() == Qt::Key_Space) {
+            // A held key presses once, as a click does; its repeats are swallowed.
+            if (model_.liveTurn() && !key->isAutoRepeat()) {
+                if (key->key() == Qt::Key_Space)
+                    view_.pressRoll();
+                else if (key->key() != Qt::Key_0)
+                    view_.pressTile(key->key() - Qt::Key_0);
+            }
             return true;
         }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-            key->key() == Qt::Key_Space) {
+        if (enter && model_.liveTurn()) {
             if (!key->isAutoRepeat())
                 view_.pressRoll();
             return true;

@@ -1,11 +1,12 @@
 #pragma once
 // Play from the keyboard. While the board has the focus and the local player's turn is
 // live, the keys 1 to 9 press that tile and Enter or Space presses "Roll Dice", each
-// exactly as a click would (a hidden "Roll Dice" cannot be pressed by key either). Any
-// other printable key typed on the board, and every printable key outside the turn, goes
-// to the chat entry box as the first key of a chat line. Escape in the entry box hands
-// the focus back to the board. Keys typed in the entry box stay there. While the board
-// holds the keys a gold rim stands around the tiles.
+// exactly as a click would (a hidden "Roll Dice" cannot be pressed by key either). The
+// digits and Space belong to the board at all times: outside the turn they do nothing,
+// and the board keeps the keys. Any other printable key typed on the board goes to the
+// chat entry box as the first key of a chat line. Escape in the entry box hands the focus
+// back to the board. Keys typed in the entry box stay there. While the board holds the
+// keys a gold rim stands around the tiles.
 
 #include <QObject>
 

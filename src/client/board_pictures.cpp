@@ -95,10 +95,11 @@ QImage board() {
     });
 }
 
-QImage boardAt(QSize size) {
+QImage boardAt(QSize size, int pictureLeft) {
     const QImage base = board();
     const int width = std::max(size.width(), base.width());
     const int height = std::max(size.height(), base.height());
+    const int in = std::clamp(pictureLeft, 0, width - base.width());
     if (width == base.width() && height == base.height())
         return base;
     // The frame with the shading it casts inside, and one plank of the floor: the planks
@@ -111,7 +112,18 @@ QImage boardAt(QSize size) {
     QPainter p(&out);
     p.setBrushOrigin(kFrame, kPlankTop % kPlankHeight);
     p.fillRect(out.rect(), QBrush(base.copy(kFrame, kPlankTop, right - kFrame, kPlankHeight)));
-    p.drawImage(QPoint(0, 0), base, QRect(0, 0, right, bottom));
+    // Moved in from the left, the picture leaves its own left frame behind: the frame
+    // belongs to the panel's edge, not to the middle of the floor.
+    const int from = in > 0 ? kFrame : 0;
+    p.drawImage(QPoint(in + from, 0), base, QRect(from, 0, right - from, bottom));
+    // Where the picture's planks meet the floor's, the plank ends butt as a floor's do:
+    // a dark joint and the light edge of the next plank.
+    if (in > 0) {
+        for (const int joint : {in + from, in + right}) {
+            p.fillRect(QRect(joint - 1, kFrame, 1, bottom - kFrame), QColor(0x3a, 0x24, 0x10, 150));
+            p.fillRect(QRect(joint, kFrame, 1, bottom - kFrame), QColor(0xff, 0xf0, 0xd0, 70));
+        }
+    }
     // The frame's straight runs stretched along the new edges, then its four corners.
     const QRect top(kFrame, 0, right - kFrame, kFrame), left(0, kFrame, kFrame, bottom - kFrame);
     p.drawImage(QRect(kFrame, 0, width - 2 * kFrame, kFrame), base, top);

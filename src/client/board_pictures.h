@@ -8,10 +8,10 @@
 namespace pellamy::client::pictures {
 
 QImage board(); // 702 by 502, behind the whole board
-// The board for a panel of `size`: the board picture where it stands, its walnut frame
-// moved out to the panel's edges, and the planks of its wood in between. At or below
-// the picture's size it is the picture.
-QImage boardAt(QSize size);
+// The board for a panel of `size`: the board picture `left` pixels in from the panel's
+// left edge, its walnut frame moved out to the panel's edges, and the planks of its wood
+// all around. At or below the picture's size it is the picture.
+QImage boardAt(QSize size, int left = 0);
 QImage tilesBoard();        // 503 by 120, behind the tiles
 QImage dicePanel();         // 505 by 121
 QImage die(int face);       // 32 by 32; face 0 is blank

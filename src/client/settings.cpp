@@ -120,11 +120,18 @@ std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& rememb
     return out;
 }
 
-LaunchPlan processparams(const std::vector<std::string>& arguments) {
+std::string soloPlayerName(std::string_view remembered, std::string_view loginName) {
+    for (std::string_view name : {remembered, loginName})
+        if (std::string fitted = playerNameFrom(name); !fitted.empty())
+            return fitted;
+    return "Player";
+}
+
+LaunchPlan processparams(const std::vector<std::string>& arguments, const std::string& soloName) {
     LaunchPlan plan;
     if (arguments.empty()) {
         plan.mode = LaunchPlan::Mode::Solo;
-        plan.myname = "You";
+        plan.myname = soloPlayerName(soloName, {});
         plan.address = "127.0.0.1";
         return plan;
     }

@@ -110,7 +110,13 @@ struct LaunchPlan {
     // Why ADDRESS names no table, in words; empty when it does.
     std::string problem;
 };
-LaunchPlan processparams(const std::vector<std::string>& arguments);
+// `soloName` is the name a start without arguments seats the local player under.
+LaunchPlan processparams(const std::vector<std::string>& arguments, const std::string& soloName);
+
+// The local player's name at a solo table: the remembered player name, else the login
+// name, fitted as the host keeps a name; "Player" when neither leaves a letter. Never a
+// word of the game's own texts: "You" would read "YOU'S TURN." to anyone who joins.
+std::string soloPlayerName(std::string_view remembered, std::string_view loginName);
 
 inline constexpr const char* kSoloLine = "Loading Solo Game..Please wait.";
 inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wait.";

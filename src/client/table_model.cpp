@@ -97,6 +97,25 @@ const std::string& TableModel::nameOf(int seat) const {
     return state_.seats.at(static_cast<std::size_t>(seat)).name;
 }
 
+std::string TableModel::diceTotalText() const {
+    const int total = dice_[1].face + dice_[2].face;
+    if (!diceThrown_ || dice_[1].face == 0 || dice_[2].face == 0)
+        return {};
+    int lowered = 0;
+    for (int n = 1; n <= kTiles; ++n)
+        if (tiles_[static_cast<std::size_t>(n)].state == 'd')
+            lowered += n;
+    if (lowered == 0)
+        return std::to_string(total);
+    return std::to_string(lowered) + " of " + std::to_string(total);
+}
+
+void TableModel::setOptionsMarks(int marks) {
+    // Once a game has been announced, the label tells that game's number.
+    if (!marksAnnounced_)
+        pointsToWinText_ = marksNeededText(marks);
+}
+
 std::string TableModel::roundsText() const {
     return "Rounds Played: " + std::to_string(rounds_);
 }
@@ -171,6 +190,8 @@ void TableModel::startthegame(const std::string& payload) {
 
     pointsToWin_ = needed;
     pointsToWinText_ = marksNeededText(needed);
+    marksAnnounced_ = true;
+    diceThrown_ = false;
     out_.addlinetochat(starter + " has started a game.", kBlue);
     SeatRow& second = *state_.seat(2);
     if (second.name == kWaiting) {
@@ -197,6 +218,11 @@ void TableModel::getnextplayer(const std::string& payload) {
     turnMarkerSeat_ = seat;
     status_ =
         row->name == state_.myname ? upperCase("Your Turn.") : upperCase(row->name + "'s turn.");
+    turnStatus_ = status_;
+    refusalShown_ = false;
+    // The last turn's dice stay on the felt until the next throw, but their total is no
+    // longer anyone's to make.
+    diceThrown_ = false;
 }
 
 void TableModel::winner(const std::string& payload) {
@@ -239,6 +265,12 @@ void TableModel::placedice(const std::string& payload) {
     const int d = reader.number();
     createdice(a, b);
     createdice(c, d);
+    diceThrown_ = true;
+    // A refused selection is news only until the dice are thrown again.
+    if (refusalShown_) {
+        status_ = turnStatus_;
+        refusalShown_ = false;
+    }
     if (state_.turnseat == state_.myseat) {
         state_.myroll = true;
         out_.playsound("dice");
@@ -277,8 +309,10 @@ void TableModel::notvalid(const std::string& payload) {
 }
 
 void TableModel::notsum(int seat) {
-    if (seat == state_.myseat)
+    if (seat == state_.myseat) {
         status_ = upperCase("The boxes you selected do not equal the sum of the dice");
+        refusalShown_ = true;
+    }
     for (int n = 1; n <= kTiles; ++n)
         if (tiles_[static_cast<std::size_t>(n)].state == 'd')
             slideup(n);
@@ -286,6 +320,7 @@ void TableModel::notsum(int seat) {
 
 void TableModel::nomoves() {
     status_ = upperCase("Turn Over! There are no valid moves.");
+    refusalShown_ = false;
     for (int n = 1; n <= 2; ++n) {
         dice_[static_cast<std::size_t>(n)].left = layout::kDieRestLeft[static_cast<std::size_t>(n)];
         dice_[static_cast<std::size_t>(n)].top = layout::kDieRestTop;
@@ -304,6 +339,7 @@ void TableModel::scores(const std::string& payload) {
     if (left == 0) {
         // The one status text that keeps the name's own letter case.
         status_ = row->name + " Pellamy!";
+        refusalShown_ = false;
         if (seat == state_.myseat && tally_)
             tally_->addtomineincrease(3);
     }
@@ -337,6 +373,7 @@ void TableModel::roundwinner(const std::string& payload) {
     else if (state_.myseat < 7)
         out_.playsound("nopoint");
     ++rounds_;
+    refusalShown_ = false;
     // A lone winner whose name holds " and " reads as several: the text is all there is.
     status_ = upperCase(names + (names.find(" and ") != std::string::npos ? " each gained a Mark."
                                                                           : " gained a Mark."));
@@ -359,6 +396,8 @@ void TableModel::gamestats(const std::string& payload) {
     startVisible_ = false;
     createdice(1, face1);
     createdice(2, face2);
+    diceThrown_ = true;
+    marksAnnounced_ = true;
     pointsToWin_ = needed;
     pointsToWinText_ = marksNeededText(needed);
 }

@@ -128,6 +128,12 @@ public:
     const std::string& pointsToWinText() const { return pointsToWinText_; }
     int rounds() const { return rounds_; }
     std::string roundsText() const;
+    // The dice's total while a throw is on the table ("7"), and while tiles are lowered
+    // their sum against it ("4 of 7"); empty between turns.
+    std::string diceTotalText() const;
+    // The marks the game options would start a game with: until a game has been announced
+    // at this table, the board says that number.
+    void setOptionsMarks(int marks);
     bool winnerVisible() const { return winnerVisible_; }
     const std::string& winnerText() const { return winnerText_; }
     bool rollVisible() const { return rollVisible_; }
@@ -163,6 +169,10 @@ private:
     int pointsToWin_ = 0;
     std::string pointsToWinText_ = "Marks needed to win: 3";
     int rounds_ = 0;
+    bool marksAnnounced_ = false;
+    std::string turnStatus_;    // the status line the current turn began with
+    bool refusalShown_ = false; // the status line says the selection was refused
+    bool diceThrown_ = false;   // the dice on the felt are the current turn's
     bool winnerVisible_ = false;
     std::string winnerText_;
     bool rollVisible_ = false;

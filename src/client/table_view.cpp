@@ -47,6 +47,29 @@ private:
 // Dark text: the seat card, the status strip and the footer sit on light wood and parchment.
 const QColor kText(0x24, 0x17, 0x0c);
 const QColor kCaption(0x5a, 0x3b, 0x1e);
+// Light text on the green felt of the dice tray.
+const QColor kOnFelt(0xf6, 0xea, 0xc6);
+
+// Stands over a lowered tile, whose cover is down but not yet shut by the host: a brass
+// rim and a glint on the cover, so a choice still open to change never looks like a tile
+// shut for the rest of the turn.
+class LoweredMark : public QWidget {
+public:
+    explicit LoweredMark(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(rect().adjusted(3, 3, -3, -3), QColor(0xff, 0xe0, 0x8a, 70));
+        painter.setPen(QPen(QColor(0xf2, 0xc2, 0x3a), 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    }
+};
 
 QFont arial(int pixels, bool bold) {
     QFont font("Arial");
@@ -162,6 +185,9 @@ void showFitted(QLabel* label, const QString& text, const QStringList& names) {
 }
 
 QPixmap marksPicture(const std::vector<int>& glyphs) {
+    // A row without marks is no picture at all: a painter cannot begin on an empty one.
+    if (glyphs.empty())
+        return {};
     QPixmap row(L::kMarkWidth * static_cast<int>(glyphs.size()), L::kMarkHeight);
     row.fill(Qt::transparent);
     QPainter painter(&row);
@@ -173,7 +199,11 @@ QPixmap marksPicture(const std::vector<int>& glyphs) {
 } // namespace
 
 TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
-    : QObject(panel_board), board_(panel_board), model_(model) {
+    : QObject(panel_board), board_(panel_board), table_(new QWidget(panel_board)), model_(model) {
+    // The table keeps its design size; a larger panel gets wood around it, not a
+    // stretched table.
+    table_->setObjectName("panel_table");
+    table_->setGeometry(0, 0, L::kBoardWidth, L::kTableHeight);
     // A panel not shown yet is dressed by the resize its showing (or grabbing) sends, at
     // its final size: dressing it at its design size first would cost a board picture
     // that is thrown away at once.
@@ -190,8 +220,11 @@ TableView::TableView(QWidget* panel_board, TableModel& model, int tileInterval)
 }
 
 void TableView::dressBoard() {
+    // Centred in the width it is given; any height beyond the table's is the chat's.
+    const int left = std::max(0, (board_->width() - L::kBoardWidth) / 2);
+    table_->move(left, 0);
     QPalette palette = board_->palette();
-    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::boardAt(board_->size())));
+    palette.setBrush(QPalette::Window, QPixmap::fromImage(pictures::boardAt(board_->size(), left)));
     board_->setPalette(palette);
 }
 
@@ -203,7 +236,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
 
 void TableView::buildSeatRows() {
     const QFont nameFont = arial(13, true);
-    auto* caption = label(board_, "label_roundscore", "Round Score", arial(9, true), kCaption);
+    auto* caption = label(table_, "label_roundscore", "Round Score", arial(9, true), kCaption);
     caption->move(L::kRoundScoreCaptionLeft, L::kRoundScoreCaptionTop);
     caption->adjustSize();
 
@@ -231,7 +264,7 @@ void TableView::buildSeatRows() {
     for (int seat = 1; seat <= 6; ++seat) {
         const auto s = static_cast<std::size_t>(seat);
         const QString n = QString::number(seat);
-        QLabel* name = label(board_, "label_playername" + n, "<Waiting>", nameFont, kText);
+        QLabel* name = label(table_, "label_playername" + n, "<Waiting>", nameFont, kText);
         name->setGeometry(L::kNameLeft, L::kSeatTop[s], L::kNameWidth, L::kNameHeight);
         name->setProperty("tag", seat);
         name->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -240,28 +273,28 @@ void TableView::buildSeatRows() {
             [this, seat, name](const QPoint& at) { openSeatMenu(seat, name->mapToGlobal(at)); });
         names_[s] = name;
 
-        QLabel* score = label(board_, "label_score" + n, "0", nameFont, kText);
+        QLabel* score = label(table_, "label_score" + n, "0", nameFont, kText);
         score->move(L::kScoreLeft, L::kSeatTop[s]);
         score->adjustSize();
         scores_[s] = score;
 
-        QLabel* marksCaption = label(board_, "", "Marks:", arial(10, false), kCaption);
+        QLabel* marksCaption = label(table_, "", "Marks:", arial(10, false), kCaption);
         marksCaption->move(L::kMarksCaptionLeft, L::kMarksCaptionTop[s]);
         marksCaption->adjustSize();
 
-        marks_[s] = new QLabel(board_);
+        marks_[s] = new QLabel(table_);
         marks_[s]->setObjectName("image_points" + n);
         marks_[s]->setTextFormat(Qt::PlainText);
         marks_[s]->setGeometry(L::kMarksRowLeft, L::kMarksRowTop[s], 0, L::kMarkHeight);
 
-        eyes_[s] =
-            image(board_, "image_eyes" + n, pictures::eyes(), L::kEyesLeft, L::kSeatTop[s] - 1);
+        eyes_[s] = image(table_, "image_eyes" + n, pictures::eyes(), L::kEyesLeft,
+                         L::kMarksRowTop[s] + L::kEyesBelowMarksTop);
     }
-    turn_ = image(board_, "image_Turn", pictures::turn(), L::kTurnLeft, L::kSeatTop[1]);
+    turn_ = image(table_, "image_Turn", pictures::turn(), L::kTurnLeft, L::kSeatTop[1]);
 }
 
 void TableView::buildDicePanel() {
-    dicePanel_ = image(board_, "panel_dicepanel", pictures::dicePanel(), L::kDicePanelLeft,
+    dicePanel_ = image(table_, "panel_dicepanel", pictures::dicePanel(), L::kDicePanelLeft,
                        L::kDicePanelTop);
     for (int n = 1; n <= 2; ++n) {
         const auto d = static_cast<std::size_t>(n);
@@ -269,6 +302,13 @@ void TableView::buildDicePanel() {
                          L::kDieRestTop);
         facesShown_[d] = 0;
     }
+    // The total stands on the felt to the right of where the dice land.
+    diceTotal_ = label(dicePanel_, "label_dicetotal", "", arial(26, true), kOnFelt);
+    diceTotal_->setGeometry(L::kDiceTotalLeft, L::kDiceTotalTop, L::kDiceTotalWidth,
+                            L::kDiceTotalHeight);
+    diceTotal_->setAlignment(Qt::AlignCenter);
+    diceTotal_->setAccessibleName("Dice total");
+
     status_ = label(dicePanel_, "label_status", "", arial(13, true), kText);
     status_->setGeometry(L::kStatusLeft, L::kStatusTop, L::kStatusWidth, 17);
     status_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -286,7 +326,7 @@ void TableView::buildDicePanel() {
     start_->setGeometry(L::kButtonLeft, L::kButtonTop, L::kButtonWidth, L::kButtonHeight);
     connect(start_, &QAbstractButton::clicked, this, &TableView::button_startClick);
 
-    winner_ = new QWidget(board_);
+    winner_ = new QWidget(table_);
     winner_->setObjectName("panel_winner");
     winner_->setGeometry(L::kWinnerLeft, L::kWinnerTop, L::kWinnerWidth, L::kWinnerHeight);
     winner_->setAttribute(Qt::WA_StyledBackground);
@@ -303,12 +343,12 @@ void TableView::buildDicePanel() {
 }
 
 void TableView::buildTiles(int tileInterval) {
-    auto* tilesBoard = image(board_, "image_tilesboard", pictures::tilesBoard(), L::kTilesBoardLeft,
+    auto* tilesBoard = image(table_, "image_tilesboard", pictures::tilesBoard(), L::kTilesBoardLeft,
                              L::kTilesBoardTop);
     tilesBoard->lower();
     for (int n = 1; n <= 9; ++n) {
         const auto t = static_cast<std::size_t>(n);
-        auto* tile = new TAnimated(board_);
+        auto* tile = new TAnimated(table_);
         tile->setObjectName(QString("number_%1").arg(n));
         tile->setProperty("tag", n);
         tile->setCursor(Qt::PointingHandCursor);
@@ -324,19 +364,25 @@ void TableView::buildTiles(int tileInterval) {
         connect(tile, &TAnimated::mouseDown, this, [this, n] { pressTile(n); });
         tile->setAccessibleName(QString("Tile %1").arg(n));
         tiles_[t] = tile;
+
+        auto* lowered = new LoweredMark(table_);
+        lowered->setObjectName(QString("mark_lowered%1").arg(n));
+        lowered->setGeometry(tile->geometry());
+        lowered->hide();
+        lowered_[t] = lowered;
     }
 }
 
 void TableView::buildFooter() {
     const QFont footer = arial(12, true);
-    pointsToWin_ = label(board_, "label_pointstowin", "", footer, kText);
+    pointsToWin_ = label(table_, "label_pointstowin", "", footer, kText);
     pointsToWin_->setGeometry(L::kPointsToWinLeft, L::kPointsToWinTop, L::kPointsToWinWidth,
                               L::kFooterHeight);
-    rounds_ = label(board_, "label_rounds", "", footer, kText);
+    rounds_ = label(table_, "label_rounds", "", footer, kText);
     rounds_->setGeometry(L::kRoundsLeft, L::kRoundsTop, L::kRoundsWidth, L::kFooterHeight);
     rounds_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto* brand = new ImageButton(board_, pictures::brand(), "");
+    auto* brand = new ImageButton(table_, pictures::brand(), "");
     brand->setObjectName("Image1");
     brand->setGeometry(L::kBrandLeft, L::kBrandTop, L::kBrandWidth, L::kBrandHeight);
     connect(brand, &QAbstractButton::clicked, this, &TableView::brandClicked);
@@ -395,6 +441,12 @@ void TableView::refresh() {
         tile->setFrame(state.down ? 0 : L::kTileFrames - 1);
         tile->setPlay(true);
     }
+    for (int n = 1; n <= 9; ++n) {
+        QWidget* mark = lowered_[static_cast<std::size_t>(n)];
+        mark->setVisible(model_.tile(n).state == 'd');
+        mark->raise();
+    }
+    diceTotal_->setText(QString::fromStdString(model_.diceTotalText()));
 
     pointsToWin_->setText(QString::fromStdString(model_.pointsToWinText()));
     rounds_->setText(QString::fromStdString(model_.roundsText()));

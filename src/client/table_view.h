@@ -35,7 +35,7 @@ class TableView : public QObject {
     Q_OBJECT
 
 public:
-    // Creates every element of the board on `panel_board` (702 by 502). The tiles step
+    // Creates every element of the board on `panel_board` (702 by 502 or larger). The tiles step
     // every `tileInterval` milliseconds while sliding.
     TableView(QWidget* panel_board, TableModel& model, int tileInterval = 100);
 
@@ -43,6 +43,9 @@ public:
     void refresh();
 
     TAnimated* tile(int n) const { return tiles_.at(static_cast<std::size_t>(n)); }
+    // The table itself (seats, dice, tiles, footer), kept at its design size and centred
+    // in the board panel's width; every element of the board stands in it.
+    QWidget* table() const { return table_; }
 
     // A press of tile n (1 to 9), as a click on it; the model decides whether it counts.
     void pressTile(int n);
@@ -54,7 +57,8 @@ public:
     void button_startClick();
 
 protected:
-    // A board panel grown past the picture gets the picture's wood out to its edges.
+    // A board panel grown past the picture gets the table centred and the picture's wood
+    // out to its edges.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -74,6 +78,7 @@ private:
     void describeForScreenReaders();
 
     QWidget* board_;
+    QWidget* table_;
     TableModel& model_;
 
     std::array<QLabel*, 7> names_{};
@@ -90,6 +95,8 @@ private:
     QLabel* winner1_ = nullptr;
     QLabel* winner2_ = nullptr;
     std::array<TAnimated*, 10> tiles_{};
+    std::array<QWidget*, 10> lowered_{};
+    QLabel* diceTotal_ = nullptr;
     std::array<unsigned long, 10> slidesShown_{};
     QLabel* pointsToWin_ = nullptr;
     QLabel* rounds_ = nullptr;

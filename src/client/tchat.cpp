@@ -14,6 +14,7 @@
 #include "net/socket_pump.h"
 #include "net/tsock.h"
 #include "platform/error_report.h"
+#include "platform/network_addresses.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
 #include "platform/shell.h"
@@ -395,7 +396,14 @@ void Tchat::processparams() {
     StartGame1->setEnabled(false);
     refreshTable();
     core_.setLoginName({});
-    LaunchPlan plan = client::processparams(arguments_);
+    // A solo table seats the player under the name he last played under, else his login.
+    LaunchPlan plan = client::processparams(
+        arguments_,
+        arguments_.empty()
+            ? soloPlayerName(
+                  loadTableChoice(platform::ProfileFile(settingsPath()).snapshot()).playername,
+                  platform::loginName())
+            : std::string());
     if (plan.mode == LaunchPlan::Mode::Solo) {
         addlinetochat(kSoloLine, kBlue);
         if (lobbyOffer_)

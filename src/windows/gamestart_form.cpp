@@ -43,6 +43,7 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     stepper->setFixedWidth(56);
     stepper_ = stepper;
     edit_ = stepper->edit();
+    connect(stepper, &QSpinBox::valueChanged, this, &Tgamestart::playtoscoreChanged);
 
     QLabel* playTo = caption("Play to", this, 13);
     QLabel* marks = caption("Marks", this, 13);

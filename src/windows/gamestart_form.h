@@ -44,6 +44,8 @@ public:
 signals:
     // The player ticked or cleared "Expert Vodu".
     void expertbotChosen(bool on);
+    // The marks to win changed, by the stepper or by the stored setting.
+    void playtoscoreChanged(int marks);
 
 private:
     const client::ClientState& state_;

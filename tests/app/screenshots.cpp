@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -80,6 +81,15 @@ int main(int argc, char** argv) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir home;
     qputenv("PELLAMY_HOME", home.path().toUtf8());
+    {
+        // The solo player sits under the name he last played under; "Ann" stands in for it.
+        QFile settings(QDir(home.path()).filePath("orbecklobby.ini"));
+        if (!settings.open(QIODevice::WriteOnly) ||
+            settings.write("[Pellamy]\nPlayername=Ann\n") < 0) {
+            std::fprintf(stderr, "cannot write the settings in %s\n", qPrintable(home.path()));
+            return 1;
+        }
+    }
     app::Program::prepareApplication();
 
     // The tiles slide at their real pace; the computer waits long enough between its steps

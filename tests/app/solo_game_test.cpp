@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -77,7 +78,7 @@ TEST_F(SoloGameTest, APlayedGameEndsWithAWinnerAndIsCountedInTheSavedTally) {
 
     const std::string winnerLine =
         chat.board()->findChild<QLabel*>("label_winner1")->text().toStdString();
-    const bool iWon = winnerLine == "You has Won the Game!";
+    const bool iWon = winnerLine == state.myname + " has Won the Game!";
     EXPECT_TRUE(iWon || winnerLine == "Vodu has Won the Game!") << winnerLine;
     EXPECT_EQ(state.seats[iWon ? 1 : 2].marks, 3);
     EXPECT_TRUE(chat.board()->findChild<QAbstractButton*>("button_start")->isVisible())
@@ -266,8 +267,8 @@ TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedTh
 
     ASSERT_EQ(player.play(), "");
     ASSERT_TRUE(player.winnerShown());
-    const bool iWon =
-        chat.board()->findChild<QLabel*>("label_winner1")->text() == "You has Won the Game!";
+    const bool iWon = chat.board()->findChild<QLabel*>("label_winner1")->text().toStdString() ==
+                      chat.state().myname + " has Won the Game!";
     auto shows = [&](const char* label) {
         return window.findChild<QLabel*>(label)->text().toStdString();
     };
@@ -316,6 +317,37 @@ TEST_F(SoloGameTest, ATakenPortIsReportedAndThenExplainedInTheChat) {
     EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
     EXPECT_FALSE(program.chat().state().ishost);
     EXPECT_FALSE(program.chat().board()->findChild<QAbstractButton*>("button_start")->isVisible());
+}
+
+// Before the first game the board tells the marks the game options would start one with,
+// the stored choice included, and follows the stepper; from the start on it tells the
+// game's own number, whatever the options say next.
+TEST_F(SoloGameTest, MarksNeededToWinShowsTheOptionsUntilAGameIsAnnounced) {
+    {
+        QFile file(home.path() + "/orbecklobby.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Pellamy]\nPlaytoscore=8\n");
+    }
+    app::Program program(test::quickProgram());
+    client::Tchat& chat = program.chat();
+    auto* label = chat.board()->findChild<QLabel*>("label_pointstowin");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Marks needed to win: 5") << "the options' own default";
+    program.start();
+    ASSERT_TRUE(test::waitUntil([&] { return chat.settings().loaded(); }));
+    EXPECT_EQ(label->text(), "Marks needed to win: 8");
+
+    auto* stepper = program.gamestart().findChild<QSpinBox*>("UpDown1");
+    ASSERT_NE(stepper, nullptr);
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_EQ(label->text(), "Marks needed to win: 7");
+
+    test::BoardPlayer player(program);
+    ASSERT_EQ(player.startGame(4), "");
+    EXPECT_EQ(label->text(), "Marks needed to win: 4");
+    QTest::keyClick(stepper, Qt::Key_Up);
+    EXPECT_EQ(stepper->value(), 5);
+    EXPECT_EQ(label->text(), "Marks needed to win: 4") << "the game in play keeps its number";
 }
 
 // A player started with a name longer than the host keeps (64 bytes) logs in with the name

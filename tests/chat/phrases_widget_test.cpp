@@ -48,7 +48,7 @@ protected:
         return [this](const std::string& e) { errors.push_back(e); };
     }
 
-    // A solo table, logged in as "You" in seat 1.
+    // A solo table, logged in under the login name in seat 1.
     std::unique_ptr<app::Program> startSolo() {
         auto program = std::make_unique<app::Program>(test::quickProgram());
         // The program puts its own error box in place; the test takes the errors back
@@ -122,6 +122,7 @@ TEST_F(PhrasesTest, TheSoundButtonOpensTheMenuAtItsLowerRightCorner) {
 TEST_F(PhrasesTest, APhraseGoesThroughTheHostOnceAndVoduAnswersTheChat) {
     auto program = startSolo();
     client::Tchat& chat = program->chat();
+    const QString me = QString::fromStdString(chat.state().myname);
     ASSERT_EQ(chat.state().myseat, 1);
     // Vodu takes seat 2 when the game starts.
     test::BoardPlayer player(*program);
@@ -131,11 +132,12 @@ TEST_F(PhrasesTest, APhraseGoesThroughTheHostOnceAndVoduAnswersTheChat) {
     // Two clicks at once: the second finds the allowance taken.
     QTest::mouseClick(chat.phraseButtons()->button(3), Qt::LeftButton);
     QTest::mouseClick(chat.phraseButtons()->button(5), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains("You  says: Nice Try!"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chatLines(chat).contains(me + "  says: Nice Try!"); }));
     // Vodu answers chat lines, not phrases.
     EXPECT_TRUE(test::waitUntil([&] { return chat.core().allowance().allowed(); }));
     test::settle(50);
-    EXPECT_FALSE(chatLines(chat).contains("You  says: Brilliant!"));
+    EXPECT_FALSE(chatLines(chat).contains(me + "  says: Brilliant!"));
     EXPECT_EQ(chatLines(chat).filter("Vodu the bot says: ").size(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !chat.timer1Active(); }))
         << "Timer1 sleeps once the allowance is back";
@@ -145,16 +147,16 @@ TEST_F(PhrasesTest, APhraseGoesThroughTheHostOnceAndVoduAnswersTheChat) {
     chat.phraseButtons()->setPhrases(chat::phrasesFrom({"/me grins"}));
     ASSERT_TRUE(test::waitUntil([&] { return chat.core().allowance().allowed(); }));
     QTest::mouseClick(chat.phraseButtons()->button(1), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains("You grins"); }));
-    EXPECT_TRUE(chatLines(chat).contains("You  says: Good Game Everyone!"));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains(me + " grins"); }));
+    EXPECT_TRUE(chatLines(chat).contains(me + "  says: Good Game Everyone!"));
 
     // A chat line of the player's own gets one remark.
     QTest::keyClicks(chat.mychat(), "hello");
     QTest::keyClick(chat.mychat(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains("You chats: hello"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(chat).contains(me + " chats: hello"); }));
     // The remark is the line right after the chat line; the game's own lines may follow.
     const QStringList lines = chatLines(chat);
-    const qsizetype hello = lines.indexOf("You chats: hello");
+    const qsizetype hello = lines.indexOf(me + " chats: hello");
     ASSERT_GT(lines.size(), hello + 1);
     ASSERT_TRUE(lines[hello + 1].startsWith("Vodu the bot says: "))
         << lines[hello + 1].toStdString();
@@ -170,6 +172,7 @@ TEST_F(PhrasesTest, APhraseGoesThroughTheHostOnceAndVoduAnswersTheChat) {
 TEST_F(PhrasesTest, ChatterSoundsAreHeardOrReadAndPlaySoundsGatesOnlyGameSounds) {
     auto program = startSolo();
     client::Tchat& chat = program->chat();
+    const QString me = QString::fromStdString(chat.state().myname);
     std::vector<std::string> played;
     chat.setSoundPlayer([&](const std::string& name) { played.push_back(name); });
     QMenu* menu = chat.phraseButtons()->soundMenu();
@@ -188,7 +191,7 @@ TEST_F(PhrasesTest, ChatterSoundsAreHeardOrReadAndPlaySoundsGatesOnlyGameSounds)
     chat.playChatterSoundsAction()->setChecked(false);
     choose("wave10");
     ASSERT_TRUE(
-        test::waitUntil([&] { return chatLines(chat).contains("You: <Chatter Sound> Yeehaa"); }));
+        test::waitUntil([&] { return chatLines(chat).contains(me + ": <Chatter Sound> Yeehaa"); }));
     choose("Cancel1");
     test::settle(50);
     EXPECT_EQ(played.size(), 1u);
@@ -283,11 +286,12 @@ TEST_F(PhrasesTest, AHugeStoredPhraseIsCutWhenReadAndItsClickKeepsTheGame) {
     }
     auto program = startSolo();
     client::Tchat& chat = program->chat();
+    const QString me = QString::fromStdString(chat.state().myname);
     EXPECT_EQ(chat.phraseButtons()->button(1)->phrase(), QString(4096, QChar(u'x')));
     QTest::mouseClick(chat.phraseButtons()->button(1), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] {
         const QStringList lines = chatLines(chat);
-        return !lines.isEmpty() && lines.back().startsWith("You  says: xxxx");
+        return !lines.isEmpty() && lines.back().startsWith(me + "  says: xxxx");
     })) << chatLines(chat).join("\n").right(300).toStdString();
     test::settle(100);
     EXPECT_TRUE(chat.isVisible());

@@ -187,7 +187,7 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         const char* address;
         const char* port = "";
     } cases[] = {
-        {{}, Mode::Solo, "You", "127.0.0.1"},
+        {{}, Mode::Solo, "Rosalind", "127.0.0.1"},
         {{"Ann"}, Mode::Idle, "Ann", ""},
         {{"Ann", "10.0.0.5"}, Mode::Idle, "Ann", "10.0.0.5"},
         {{"Ann", "10.0.0.5", "true"}, Mode::Host, "Ann", "10.0.0.5"},
@@ -202,12 +202,37 @@ TEST(Launch, TheCommandLineChoosesTheMode) {
         {{"Ann", "no such:host", "join"}, Mode::Join, "Ann", "no such:host"},
     };
     for (const auto& c : cases) {
-        LaunchPlan plan = processparams(c.args);
+        LaunchPlan plan = processparams(c.args, "Rosalind");
         EXPECT_EQ(plan.mode, c.mode) << c.args.size();
         EXPECT_EQ(plan.myname, c.name);
         EXPECT_EQ(plan.address, c.address);
         EXPECT_EQ(plan.port, c.port) << c.address;
     }
+}
+
+// A solo table seats the player under his own name: the one he last played under, else
+// his login name, fitted as a host keeps names; never the word "You", which turns every
+// line the others read about him into "YOU'S TURN.".
+TEST(Launch, ASoloStartSeatsThePlayerUnderHisOwnName) {
+    struct Case {
+        std::string remembered, login, seated;
+    } cases[] = {
+        {"Rosalind", "ros", "Rosalind"},
+        {"", "ros", "ros"},
+        {"  ", "ros", "ros"},
+        {"Eve\nAnn", "ros", "Eve Ann"},
+        {std::string(100, 'x'), "ros", std::string(64, 'x')},
+        {"", "", "Player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered + "/" + c.login);
+        const std::string name = soloPlayerName(c.remembered, c.login);
+        EXPECT_EQ(name, c.seated);
+        const LaunchPlan plan = processparams({}, name);
+        EXPECT_EQ(plan.mode, LaunchPlan::Mode::Solo);
+        EXPECT_EQ(plan.myname, c.seated);
+    }
+    EXPECT_EQ(processparams({}, "").myname, "Player");
 }
 
 // The name a client logs in with is the one the host keeps and sends back (64 bytes cut at
@@ -235,7 +260,7 @@ TEST(Launch, TheNameIsTheOneTheHostKeepsAndABadAddressSaysWhy) {
         {"Ann", "no such:host", "Ann", "not an address"},
     };
     for (const Case& c : cases) {
-        const LaunchPlan plan = processparams({c.name, c.address, "join"});
+        const LaunchPlan plan = processparams({c.name, c.address, "join"}, "Rosalind");
         EXPECT_EQ(plan.myname, c.myname) << c.name;
         if (*c.problemPart == '\0')
             EXPECT_EQ(plan.problem, "") << c.address;

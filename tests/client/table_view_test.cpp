@@ -78,7 +78,8 @@ TEST_F(BoardTest, ElementsStandWhereTheLayoutPutsThem) {
     const Case cases[] = {
         {"label_playername1", {37, 37, 104, 16}},
         {"label_playername6", {37, 251, 104, 16}},
-        {"image_eyes3", {11, 124, 29, 10}},
+        {"image_eyes3", {148, 143, 29, 10}},
+        {"label_dicetotal", {272, 22, 200, 40}},
         {"image_Turn", {22, 37, 16, 16}},
         {"panel_dicepanel", {186, 8, 505, 121}},
         {"dice1", {19, 67, 32, 32}},
@@ -353,6 +354,129 @@ TEST_F(BoardTest, TheBoardPictureIsBehindThePanelGrabbedOrShown) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownPanel));
     new TableView(&shownPanel, model, 5);
     EXPECT_TRUE(corners(shownPanel.grab().toImage())) << "put on a panel already shown";
+}
+
+// A lowered tile is the player's choice, still open to change; a shut one is the host's
+// for the rest of the turn. Once both covers are down, the two must not look the same.
+TEST_F(BoardTest, ALoweredTileLooksDifferentFromAShutOne) {
+    feed("CMD_nextplayer+1");
+    feed("CMD_placedice+1+3+2+4+");
+    QTest::mouseClick(view->tile(3), Qt::LeftButton);
+    QTest::mouseClick(view->tile(4), Qt::LeftButton);
+    feed("CMD_closeit+4");
+    ASSERT_TRUE(test::waitUntil([&] { return !view->tile(3)->play() && !view->tile(4)->play(); }));
+    ASSERT_EQ(model.tile(3).state, 'd');
+    ASSERT_EQ(model.tile(4).state, 'o');
+    ASSERT_EQ(view->tile(3)->frame(), 4);
+    ASSERT_EQ(view->tile(4)->frame(), 4);
+    const QImage board = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Tiles 3 and 4 show the same cover picture; what stands over them tells them apart.
+    const QImage lowered = board.copy(view->tile(3)->geometry());
+    const QImage shut = board.copy(view->tile(4)->geometry());
+    const QImage cover3 = view->tile(3)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage cover4 = view->tile(4)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < shut.height(); ++y)
+        for (int x = 0; x < shut.width(); ++x)
+            differing += lowered.pixel(x, y) != shut.pixel(x, y);
+    EXPECT_GT(differing, shut.width() * shut.height() / 4)
+        << "a lowered tile must not look like a shut one";
+    // The shut tile is the tile's own picture: its cover, unmarked.
+    EXPECT_EQ(shut, cover4);
+    EXPECT_NE(lowered, cover3);
+
+    // Lifted again after a refusal, the tile is an open tile once more, unmarked.
+    feed("CMD_notvalid+1+1+");
+    ASSERT_TRUE(test::waitUntil([&] { return !view->tile(3)->play(); }));
+    const QImage open = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(open.copy(view->tile(3)->geometry()),
+              view->tile(3)->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+// Beside the dice, their total; while tiles are lowered, the sum of the lowered tiles
+// against it. Between turns the felt says nothing.
+TEST_F(BoardTest, TheDiceTotalAndTheLoweredSumStandBesideTheDice) {
+    auto* total = find<QLabel>("label_dicetotal");
+    EXPECT_EQ(total->text(), "");
+    feed("CMD_nextplayer+1");
+    EXPECT_EQ(total->text(), "");
+    feed("CMD_placedice+1+3+2+4+");
+    EXPECT_EQ(total->text(), "7");
+    EXPECT_FALSE(total->isHidden());
+    struct Step {
+        int tile;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {4, "4 of 7"}, {2, "6 of 7"}, {2, "4 of 7"}, {5, "9 of 7"}, {5, "4 of 7"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tile);
+        QTest::mouseClick(view->tile(step.tile), Qt::LeftButton);
+        EXPECT_EQ(total->text(), step.shown);
+    }
+    // The total stands clear of both dice wherever they land, and of the buttons.
+    for (const char* die : {"dice1", "dice2"})
+        EXPECT_FALSE(total->geometry().intersects(find<QWidget>(die)->geometry())) << die;
+    EXPECT_FALSE(total->geometry().intersects(find<QWidget>("button_roll")->geometry()));
+    // Another player's lowered tiles count too: they are relayed to every board.
+    feed("CMD_closeit+4");
+    EXPECT_EQ(total->text(), "7");
+    feed("CMD_placedice+1+6+2+6+");
+    EXPECT_EQ(total->text(), "12");
+    feed("CMD_nextplayer+2");
+    EXPECT_EQ(total->text(), "");
+    feed("CMD_placedice+1+1+2+2+");
+    feed("CMD_slide+down+3+");
+    EXPECT_EQ(total->text(), "3 of 3");
+}
+
+// The refusal of a selection is news until the dice are thrown again: the next roll
+// brings the turn's own line back.
+TEST_F(BoardTest, TheRefusalLineIsClearedByTheNextRoll) {
+    state.seats[2].name = "Vodu";
+    auto* status = find<QLabel>("label_status");
+    feed("CMD_nextplayer+1");
+    feed("CMD_placedice+1+3+2+4+");
+    QTest::mouseClick(view->tile(2), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>("button_roll"), Qt::LeftButton);
+    feed("CMD_notvalid+1+1+");
+    EXPECT_EQ(status->text(), "THE BOXES YOU SELECTED DO NOT EQUAL THE SUM OF THE DICE");
+    // Lowering again against the same dice keeps the line; the roll that follows clears it.
+    QTest::mouseClick(view->tile(7), Qt::LeftButton);
+    EXPECT_EQ(status->text(), "THE BOXES YOU SELECTED DO NOT EQUAL THE SUM OF THE DICE");
+    feed("CMD_closeit+7");
+    feed("CMD_placedice+1+2+2+2+");
+    EXPECT_EQ(status->text(), "YOUR TURN.");
+    // Another seat's refusal never touched this board's line, and a roll leaves news be.
+    feed("CMD_nextplayer+2");
+    feed("CMD_notvalid+2+1+");
+    feed("CMD_placedice+1+2+2+2+");
+    EXPECT_EQ(status->text(), "VODU'S TURN.");
+    feed("CMD_scores+2+0+0+");
+    feed("CMD_placedice+1+2+2+2+");
+    EXPECT_EQ(status->text(), "Vodu Pellamy!");
+}
+
+// A seat set to just watch is still played, by the computer: its turn marker shows whole
+// beside the name, and the watching eyes show too.
+TEST_F(BoardTest, TheWatchingEyesLeaveTheTurnMarkerInView) {
+    state.seats[3].name = "Bob";
+    feed("CMD_nextplayer+3");
+    const QImage plain = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    feed("CMD_justwatching+3+1");
+    auto* eyes = find<QWidget>("image_eyes3");
+    ASSERT_FALSE(eyes->isHidden());
+    const QImage watched = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect marker = find<QWidget>("image_Turn")->geometry();
+    EXPECT_EQ(watched.copy(marker), plain.copy(marker));
+    const QRect name = find<QWidget>("label_playername3")->geometry();
+    EXPECT_EQ(watched.copy(name), plain.copy(name));
+    EXPECT_NE(watched.copy(eyes->geometry()), plain.copy(eyes->geometry()));
+    // The eyes belong to seat 3's block: below its name, above seat 4's.
+    EXPECT_GT(eyes->y(), name.bottom());
+    EXPECT_LT(eyes->geometry().bottom(), find<QWidget>("label_playername4")->y());
+    // Nine marks fit before them.
+    EXPECT_GE(eyes->x(), find<QWidget>("image_points3")->x() + 9 * 11);
 }
 
 // Renders a board in the middle of a game for a person to look at.

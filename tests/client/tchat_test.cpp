@@ -11,6 +11,7 @@
 #include "net/receive_queue.h"
 #include "net/tsock.h"
 #include "platform/error_report.h"
+#include "platform/network_addresses.h"
 #include "platform/profile_file.h"
 #include "support/event_wait.h"
 
@@ -414,6 +415,57 @@ TEST_F(TchatTest, TheBoardAndTheChatReachTheWindowsEdgesAtAnySize) {
     }
 }
 
+// A window made larger keeps the table as it is, centred in the wood with as much wood
+// at its left as at its right, and gives the chat what is left: its full width below the
+// table and all the height. The table's pixels are the same at every size.
+TEST_F(TchatTest, ALargerWindowCentresTheTableAndGivesTheChatTheRest) {
+    Tchat w({"Ann", "10.0.0.5"});
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget* table = w.board()->findChild<QWidget*>("panel_table");
+    ASSERT_NE(table, nullptr);
+    QImage first;
+    for (const QSize size : {QSize(716, 555), QSize(1000, 760), QSize(1400, 900)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.height() == size.height() && w.width() >= size.width(); }));
+        const QRect area = w.centralWidget()->rect();
+        const QRect placed = table->geometry();
+        EXPECT_EQ(placed.size(), QSize(702, 301));
+        EXPECT_EQ(placed.top(), 0);
+        EXPECT_LE(std::abs(placed.left() - (area.right() - placed.right())), 1)
+            << "as much wood at the table's left as at its right";
+        // Every element of the table stands inside it.
+        for (const char* name : {"label_playername1", "panel_dicepanel", "number_1", "number_9",
+                                 "label_rounds", "Image1"}) {
+            QWidget* element = w.board()->findChild<QWidget*>(name);
+            ASSERT_NE(element, nullptr) << name;
+            EXPECT_EQ(element->parentWidget(), table) << name;
+        }
+        const QRect chat = w.mainchat()->geometry();
+        EXPECT_EQ(chat.top(), placed.bottom() + 1);
+        EXPECT_EQ(chat.left(), 27);
+        EXPECT_EQ(chat.right(), area.right() - 8);
+        EXPECT_EQ(w.mychat()->geometry().bottom(), area.bottom() - 2);
+
+        const QImage shown =
+            w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Below the window's frame, which runs along the whole top edge at any width.
+        const QImage inside = shown.copy(placed.adjusted(8, 6, -8, 0));
+        if (first.isNull())
+            first = inside;
+        int differing = 0;
+        for (int y = 0; y < inside.height(); ++y)
+            for (int x = 0; x < inside.width(); ++x)
+                if (inside.pixel(x, y) != first.pixel(x, y) && differing++ < 5)
+                    ADD_FAILURE() << "the table changed at " << x << "," << y;
+        EXPECT_EQ(differing, 0) << "the table keeps its look at every size";
+        if (const QString dir = qEnvironmentVariable("PELLAMY_SHOTS"); !dir.isEmpty())
+            shown.save(QDir(dir).filePath(QString("centred-%1.png").arg(size.width())));
+    }
+}
+
 // The board picture grown to a larger panel keeps the picture where it stands and its
 // walnut frame along the new edges.
 TEST(BoardPicture, GrownItKeepsThePictureAndMovesTheFrameOut) {
@@ -620,7 +672,11 @@ TEST_F(TchatTest, ACancelledActionColourBeforeTheLoginKeepsTheStoredOne) {
     EXPECT_EQ(platform::ProfileFile(path).read("Pellamy", "Actioncolor"), "clRed");
 }
 
+// A solo table seats the player under the name he last played under, so that a player who
+// joins reads "ROSALIND'S TURN.", never "YOU'S TURN."; on his own board it is still his
+// turn in the game's words.
 TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
+    store(home.filePath("orbecklobby.ini"), "[Pellamy]\nPlayername=Rosalind\n");
     host::TServer server("0", host::TServerTimings{1, 20});
     Tchat w({});
     w.setHostStarter([&] {
@@ -630,23 +686,58 @@ TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
     w.show();
     ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
     EXPECT_TRUE(w.state().ishost);
-    EXPECT_EQ(w.state().seats[1].name, "You");
+    EXPECT_EQ(w.state().myname, "Rosalind");
+    EXPECT_EQ(w.state().seats[1].name, "Rosalind");
     EXPECT_TRUE(action(w, "StartGame1")->isEnabled());
+    Tchat guest({"Bob", "127.0.0.1", "join"});
+    guest.setHostPort(std::to_string(server.listeningPort()));
+    guest.show();
+    ASSERT_TRUE(test::waitUntil([&] { return guest.state().seats[1].name == "Rosalind"; }));
+    // The guest holds seat 2: this table has no Vodu, and the solo player still starts.
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().seats[2].name == "Bob"; }));
 
     // What the game options window sends when the hosting player starts.
-    w.send(net::composeRaw("CMD_startgame", "You+3+"));
-    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Hi ya, I'm Vodu the Bot!"); }));
-    EXPECT_TRUE(chatLines(w).contains("You has started a game."));
-    EXPECT_EQ(w.state().seats[2].name, "Vodu");
-    ASSERT_TRUE(test::waitUntil([&] { return w.state().turnseat == 1; }));
+    w.send(net::composeRaw("CMD_startgame", w.state().myname + "+3+"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chatLines(w).contains("Rosalind has started a game."); }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().turnseat != 0; }));
     auto* status = w.board()->findChild<QLabel*>("label_status");
+    auto* guestStatus = guest.board()->findChild<QLabel*>("label_status");
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return status->text() == "YOUR TURN."; }));
+    ASSERT_NE(guestStatus, nullptr);
+    // Whoever the random first seat is, each board names the turn in its own words.
+    const bool mine = w.state().turnseat == 1;
+    EXPECT_TRUE(
+        test::waitUntil([&] { return status->text() == (mine ? "YOUR TURN." : "BOB'S TURN."); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return guestStatus->text() == (mine ? "ROSALIND'S TURN." : "YOUR TURN."); }));
 
-    // Chat at a table where Vodu is the only opponent still reaches the chat.
-    QTest::keyClicks(w.mychat(), "hello Vodu");
+    QTest::keyClicks(w.mychat(), "hello Bob");
     QTest::keyClick(w.mychat(), Qt::Key_Return);
-    EXPECT_TRUE(test::waitUntil([&] { return chatLines(w).contains("You chats: hello Vodu"); }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return chatLines(guest).contains("Rosalind chats: hello Bob"); }));
+    server.closeAll();
+    EXPECT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
+}
+
+// Without a remembered name, the solo table seats the player under his login name.
+TEST_F(TchatTest, ASoloGameWithNoRememberedNameSeatsTheLoginName) {
+    host::TServer server("0", host::TServerTimings{1, 20});
+    Tchat w({});
+    w.setHostStarter([&] {
+        server.listen();
+        w.setHostPort(std::to_string(server.listeningPort()));
+    });
+    w.show();
+    ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
+    const std::string login = soloPlayerName("", platform::loginName());
+    EXPECT_NE(login, "You");
+    EXPECT_EQ(w.state().myname, login);
+    EXPECT_EQ(w.state().seats[1].name, login);
+    // Vodu comes with the game, and the first turn is told on the board.
+    w.send(net::composeRaw("CMD_startgame", login + "+3+"));
+    ASSERT_TRUE(test::waitUntil([&] { return chatLines(w).contains("Hi ya, I'm Vodu the Bot!"); }));
+    EXPECT_EQ(w.state().seats[2].name, "Vodu");
     server.closeAll();
     EXPECT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
 }
@@ -737,17 +828,25 @@ TEST_F(JoinedClient, EveryPrintableKeyTypedOnTheBoardStartsOrGoesOnWithTheChatLi
     QString printable;
     for (char c = 0x20; c < 0x7F; ++c)
         printable += QChar(c);
+    auto playKey = [](QChar c) { return (c >= '0' && c <= '9') || c == ' '; };
 
-    // Outside the turn every printable key, digits and space among them, is chat.
+    // Outside the turn every printable key but the board's own (digits and space) is chat;
+    // those do nothing, and the board keeps the keys.
     w.board()->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return w.board()->hasFocus(); }));
+    QString chatted;
     for (const QChar c : printable) {
         QTest::keyClicks(w.board(), QString(c));
+        if (playKey(c)) {
+            ASSERT_TRUE(w.board()->hasFocus()) << "a play key stays on the board: " << c.toLatin1();
+            continue;
+        }
+        chatted += c;
         ASSERT_TRUE(entry->hasFocus()) << "the entry box takes the focus at the first key";
         press(Qt::Key_Escape);
         ASSERT_TRUE(w.board()->hasFocus());
     }
-    EXPECT_EQ(entry->text(), printable);
+    EXPECT_EQ(entry->text(), chatted);
 
     // On the turn, only the tile digits and the roll keys play; the rest is still chat.
     entry->clear();
@@ -755,9 +854,9 @@ TEST_F(JoinedClient, EveryPrintableKeyTypedOnTheBoardStartsOrGoesOnWithTheChatLi
                     net::compose("CMD_placedice", {1, 1, 2, 1, ""}));
     ASSERT_TRUE(test::waitUntil([&] { return w.table().liveTurn(); }));
     w.board()->setFocus();
-    QString chatted;
+    chatted.clear();
     for (const QChar c : printable) {
-        if ((c >= '1' && c <= '9') || c == ' ')
+        if (playKey(c))
             continue;
         QTest::keyClicks(w.board(), QString(c));
         chatted += c;
@@ -767,4 +866,31 @@ TEST_F(JoinedClient, EveryPrintableKeyTypedOnTheBoardStartsOrGoesOnWithTheChatLi
     EXPECT_FALSE(std::any_of(host.received.begin(), host.received.end(), [](const std::string& m) {
         return m.rfind("CMD_slide", 0) == 0 || m.rfind("CMD_closethem", 0) == 0;
     })) << "no chat key pressed a tile";
+}
+
+// A "5" typed a moment before the dice land does nothing, and the keys stay on the board:
+// the player's "3, Enter" that follows plays tile 3 instead of chatting "53".
+TEST_F(JoinedClient, ADigitTypedBeforeTheTurnDoesNothingAndTheNextKeysPlay) {
+    join(1);
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* entry = w.findChild<chat::ChatEntry*>("mychat");
+    ASSERT_NE(entry, nullptr);
+    w.board()->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return w.board()->hasFocus(); }));
+
+    host.peer->Send(net::compose("CMD_nextplayer", {1}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.state().turnseat == 1; }));
+    type("5");
+    EXPECT_TRUE(w.board()->hasFocus());
+    EXPECT_EQ(w.table().tile(5).state, 'u');
+    host.peer->Send(net::compose("CMD_placedice", {1, 1, 2, 2, ""}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.table().liveTurn(); }));
+    type("3");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return host.saw("CMD_closethem+1+3"); }));
+    EXPECT_EQ(entry->text(), "<Enter Chat Here>");
+    EXPECT_FALSE(std::any_of(host.received.begin(), host.received.end(), [](const std::string& m) {
+        return m.rfind("CMD_chat", 0) == 0 || m.find("+5+") != std::string::npos;
+    }));
 }

@@ -32,8 +32,15 @@ void expectCleanExit(Game& game) {
 
 } // namespace
 
-TEST(Launch, WithoutArgumentsItHostsASoloGameAndLogsInAsYou) {
+// The solo player sits under the name he last played under: a player who joins the table
+// learns that name, not "You".
+TEST(Launch, WithoutArgumentsItHostsASoloGameUnderThePlayersName) {
     Game game;
+    {
+        QFile settings(game.home() + "/orbecklobby.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Pellamy]\nPlayername=Rosalind\n");
+    }
     game.start({});
     ASSERT_TRUE(game.waitForChat("To view Quick Instructions press ctrl-i")) << game.report();
     EXPECT_EQ(game.chat().first(), "Loading Solo Game..Please wait.");
@@ -41,7 +48,7 @@ TEST(Launch, WithoutArgumentsItHostsASoloGameAndLogsInAsYou) {
 
     Peer peer;
     logIn(peer, 2, "Rita");
-    EXPECT_TRUE(peer.waitFor("CMD_existingplayers+1+You"));
+    EXPECT_TRUE(peer.waitFor("CMD_existingplayers+1+Rosalind"));
     ASSERT_TRUE(game.waitForChat("Rita is Connected."));
 
     // A desktop logout ends the run the way "Exit" does: the tally is written.

@@ -4,7 +4,9 @@
 #include "scripted_client.h"
 #include "support/event_wait.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,38 @@ TEST(HostProgramStart, TheExpertIsChosenOnTheCommandLineAndNamedInTheUsage) {
     ASSERT_TRUE(help.waitForFinished(10000));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_TRUE(help.readAllStandardOutput().contains("--expert"));
+}
+
+// Every option the usage names has its entry in the manual page, in the synopsis and
+// among the options, written as a manual writes a dash.
+TEST(HostProgramStart, TheManualPageDocumentsEveryOptionOfTheUsage) {
+    QProcess help;
+    help.start(PELLAMY_HOST_BINARY, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+    QStringList options;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(R"(--([a-z]+))").globalMatch(usage.section('\n', 0, 0)))
+        options << m.captured(1);
+    ASSERT_TRUE(options.contains("port") && options.contains("expert")) << usage.toStdString();
+
+    QFile file(PELLAMY_HOST_MANUAL);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << PELLAMY_HOST_MANUAL;
+    const QString manual = QString::fromUtf8(file.readAll());
+    const qsizetype synopsis = manual.indexOf(".SH SYNOPSIS");
+    const qsizetype description = manual.indexOf(".SH DESCRIPTION");
+    const qsizetype from = manual.indexOf(".SH OPTIONS");
+    const qsizetype to = manual.indexOf(".SH", from + 1);
+    ASSERT_TRUE(synopsis >= 0 && description > synopsis && from >= 0 && to > from);
+    for (const QString& option : options) {
+        SCOPED_TRACE(option.toStdString());
+        const QString written = "\\-\\-" + option;
+        EXPECT_TRUE(manual.mid(synopsis, description - synopsis).contains(written));
+        // An entry of its own: a paragraph whose tag line names the option.
+        EXPECT_TRUE(QRegularExpression("\\.TP\\n\\.BI? " + QRegularExpression::escape(written))
+                        .match(manual.mid(from, to - from))
+                        .hasMatch());
+    }
 }
 
 TEST(HostProgramStart, ABadPortIsRefused) {
