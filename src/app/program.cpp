@@ -158,9 +158,9 @@ void Program::wire() {
         chat_.viewMenu()->addAction(QObject::tr("Phrase List"), &phrases_,
                                     [this] { phrases_.open(chat_.phraseButtons()->phrases()); });
     phraseList->setObjectName("PhraseList1");
-    QObject::connect(&phrases_, &chat::Tphrases::done, &chat_, [this](const chat::Phrases& kept) {
-        platform::guarded([&] { chat_.keepPhrases(kept); });
-    });
+    QObject::connect(
+        &phrases_, &windows::Tphrases::done, &chat_,
+        [this](const chat::Phrases& kept) { platform::guarded([&] { chat_.keepPhrases(kept); }); });
 
     // Into a multi-player game from the window: hosting, joining, invitation links.
     QMenu* file = chat_.fileMenu();

@@ -13,7 +13,6 @@
 //     app.exec();                        // until the main window closes
 //     program.finish();                  // clients told the host is gone, tally saved
 
-#include "chat/tphrases.h"
 #include "client/tally_link.h"
 #include "client/tchat.h"
 #include "discovery/table_announcement.h"
@@ -21,13 +20,14 @@
 #include "platform/error_report.h"
 #include "platform/sound_player.h"
 #include "tally/tally_book.h"
-#include "tally/tallylist_form.h"
 #include "windows/about_form.h"
 #include "windows/connect_form.h"
 #include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/help_form.h"
 #include "windows/spylist_form.h"
+#include "windows/tallylist_form.h"
+#include "windows/tphrases.h"
 
 #include <cstdint>
 #include <functional>
@@ -77,12 +77,12 @@ public:
     void finish();
 
     client::Tchat& chat() { return chat_; }
-    tally::Ttallylist& tallylist() { return tallylist_; }
+    windows::Ttallylist& tallylist() { return tallylist_; }
     windows::Tabout& about() { return about_; }
     windows::Tgamestart& gamestart() { return gamestart_; }
     windows::Thelp& help() { return help_; }
     windows::Tspylist& spylist() { return spylist_; }
-    chat::Tphrases& phrases() { return phrases_; }
+    windows::Tphrases& phrases() { return phrases_; }
     windows::Tdownload& download() { return download_; }
     windows::Tconnect& connectWindow() { return connect_; }
     host::TServer& server() { return server_; }
@@ -120,11 +120,11 @@ private:
     platform::ErrorSink previousSink_;
     tally::TallyBook tally_;
     client::TallyLink tallyLink_;
-    tally::Ttallylist tallylist_;
+    windows::Ttallylist tallylist_;
     windows::Tabout about_;
     windows::Tgamestart gamestart_;
     windows::Thelp help_;
-    chat::Tphrases phrases_;
+    windows::Tphrases phrases_;
     host::TServer server_;
     windows::Tspylist spylist_;
     windows::Tdownload download_;

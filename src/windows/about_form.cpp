@@ -37,7 +37,7 @@ private:
 } // namespace
 
 Tabout::Tabout(QWidget* parent)
-    : SideWindow(parent, Qt::Tool),
+    : look::SideWindow(parent, Qt::Tool),
       opener_([](const QString& url) { return platform::Shell::open(url); }) {
     setObjectName("Tabout");
     setWindowTitle("Pellamy - About");

@@ -5,7 +5,7 @@
 
 #include "windows/turl.h"
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ class QLabel;
 
 namespace pellamy::windows {
 
-class Tabout : public SideWindow {
+class Tabout : public look::SideWindow {
     Q_OBJECT
 
 public:

@@ -94,7 +94,8 @@ QPixmap lobbyAdvert(int width, int height) {
 } // namespace
 
 Tdownload::Tdownload(QWidget* parent)
-    : SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+    : look::SideWindow(parent,
+                       Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       http_(new platform::HttpClient(this)) {
     setObjectName("Tdownload");
     setWindowTitle(kDownloadCaption);

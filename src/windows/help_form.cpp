@@ -32,7 +32,7 @@ QString licencePage(std::string_view notice) {
 
 } // namespace
 
-Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
+Thelp::Thelp(QWidget* parent) : look::SideWindow(parent) {
     initHelpResources();
     setObjectName("Thelp");
     setWindowTitle("Pellamy - Help File");

@@ -1,4 +1,4 @@
-#include "tally/tallylist_form.h"
+#include "windows/tallylist_form.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pellamy::tally {
+namespace pellamy::windows {
 
 namespace {
 
@@ -46,8 +46,8 @@ QLabel* heading(QWidget* parent, const QString& caption) {
 
 } // namespace
 
-Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
-    : windows::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
+Ttallylist::Ttallylist(tally::TallyRecords& records, QWidget* parent)
+    : look::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
           QMessageBox ask(QMessageBox::Question, "Pellamy", question,
                           QMessageBox::Yes | QMessageBox::No, this);
           ask.setTextFormat(Qt::PlainText);
@@ -181,7 +181,7 @@ void Ttallylist::afterTick(QListWidget* list, QListWidgetItem* item,
 void Ttallylist::loadchecklist(const std::array<std::string, 6>& seatCaptions, int myseat) {
     drawing_ = true;
     checklist_->clear();
-    for (const CheckItem& entry : records_.loadchecklist(seatCaptions, myseat)) {
+    for (const tally::CheckItem& entry : records_.loadchecklist(seatCaptions, myseat)) {
         auto* item = new QListWidgetItem(text(entry.name), checklist_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
@@ -275,7 +275,7 @@ void Ttallylist::showChecklistTicks() {
 }
 
 void Ttallylist::showMine() {
-    const StringGrid& grid = records_.stringgrid_scores();
+    const tally::StringGrid& grid = records_.stringgrid_scores();
     for (int c = 1; c <= 4; ++c)
         mylabels_[static_cast<std::size_t>(c - 1)]->setText(text(grid.cell(c, 0)));
 }
@@ -291,4 +291,4 @@ void Ttallylist::showOpponent() {
         labels_[i]->setText(text(values[i]));
 }
 
-} // namespace pellamy::tally
+} // namespace pellamy::windows

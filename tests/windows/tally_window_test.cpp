@@ -2,7 +2,7 @@
 // asks, the counters it shows, and a tally read back from its file.
 
 #include "tally/tally_book.h"
-#include "tally/tallylist_form.h"
+#include "windows/tallylist_form.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +20,8 @@
 
 namespace pellamy::tally {
 namespace {
+
+using windows::Ttallylist;
 
 const std::array<std::string, 6> kSeats = {"You", "Vodu", "Ann", "<Waiting>", "Bob", "<Waiting>"};
 
