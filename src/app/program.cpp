@@ -6,6 +6,7 @@
 #include "chat/phrase_buttons.h"
 #include "client/settings.h"
 #include "client/table_view.h"
+#include "look/message_box.h"
 #include "net/tsock.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
@@ -278,9 +279,7 @@ void Program::leaveFor(std::vector<std::string> arguments) {
     if (!tableSwitch_)
         return;
     if (chat_.table().gameRunning() &&
-        QMessageBox::question(&connect_, "Pellamy",
-                              "A game is being played at this table. Leave it?") !=
-            QMessageBox::Yes)
+        !look::askYesNo("A game is being played at this table. Leave it?", &connect_))
         return;
     connect_.hide();
     tableSwitch_(std::move(arguments));
@@ -295,12 +294,9 @@ void Program::openInvitation(const QString& link) {
         return;
     }
     if (atTable()) {
-        QMessageBox ask(QMessageBox::Question, "Pellamy",
-                        "Leave this table and join the table at " +
-                            QString::fromStdString(client::addressText(*reading.address)) + "?",
-                        QMessageBox::Yes | QMessageBox::No, &chat_);
-        ask.setTextFormat(Qt::PlainText);
-        if (ask.exec() != QMessageBox::Yes)
+        if (!look::askYesNo("Leave this table and join the table at " +
+                                QString::fromStdString(client::addressText(*reading.address)) + "?",
+                            &chat_))
             return;
     }
     if (std::optional<std::vector<std::string>> arguments =

@@ -8,6 +8,7 @@
 #include "client/board_keys.h"
 #include "client/invitation.h"
 #include "client/table_view.h"
+#include "look/message_box.h"
 #include "net/limits.h"
 #include "net/message.h"
 #include "net/payload_reader.h"
@@ -93,8 +94,8 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     connect(mainchat_, &chat::ChatDisplay::linkActivated, this, [this](const QString& link) {
         if (isInvitation(link.toStdString()))
             emit invitationActivated(link);
-        else
-            platform::Shell::open(link);
+        else if (!platform::Shell::open(link))
+            look::showAddressToCopy(link, this);
     });
     phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));
     // The board fills the client area: the chat takes what the board's design size
@@ -373,7 +374,7 @@ void Tchat::gamefull() {
     // Shown once the current message is done, so no window opens inside the queue's tick.
     QTimer::singleShot(0, this, [this] {
         mirror("Game is full");
-        QMessageBox::information(this, "Pellamy", "Game is full");
+        look::tell(QMessageBox::Information, "Game is full", this);
         fullNoticePending_ = false;
         close();
     });

@@ -3,6 +3,7 @@
 #include "platform/jpeg_image.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -80,12 +81,14 @@ QImage sideWindowBackground(QSize size) {
     return out;
 }
 
-SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+QFont sideWindowFont() {
     QFont font("Arial");
     font.setPixelSize(12);
-    setFont(font);
+    return font;
+}
 
-    QPalette colours = palette();
+QPalette sideWindowPalette() {
+    QPalette colours = QApplication::palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         colours.setColor(group, QPalette::WindowText, kLightText);
         colours.setColor(group, QPalette::Text, kDarkText);
@@ -103,9 +106,14 @@ SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent,
     colours.setColor(QPalette::Button, QColor(0xde, 0xb0, 0x58));
     colours.setColor(QPalette::Link, QColor(0x1a, 0x3c, 0x8c));
     colours.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x74, 0x58));
+    return colours;
+}
+
+SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    setFont(sideWindowFont());
     // The palette, not a style sheet: a sheet would cut the window's colours and font off
     // from the widgets inside it, and every style draws buttons and fields from it.
-    setPalette(colours);
+    setPalette(sideWindowPalette());
 }
 
 QFrame* SideWindow::panel(QWidget* parent, const QString& objectName) {

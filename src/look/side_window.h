@@ -11,8 +11,10 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <QImage>
+#include <QPalette>
 
 class QLabel;
 
@@ -29,6 +31,10 @@ inline const QColor kRim{0x5a, 0x34, 0x18};
 // The planks behind a side window of `size`: the middle of the stored picture, scaled up
 // only for a window larger than it (a drawn stand-in when the picture is missing).
 QImage sideWindowBackground(QSize size);
+// The font and colours of a side window (light text on the wood, dark on fields and
+// buttons); dress() gives them to dialogs that are not SideWindows.
+QFont sideWindowFont();
+QPalette sideWindowPalette();
 
 class SideWindow : public QDialog {
     Q_OBJECT

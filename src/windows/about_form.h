@@ -1,7 +1,8 @@
 #pragma once
 // Tabout, "Pellamy - About": the banner, the link to the maker's page, the credits and
 // the version. The link and the board's brand banner open the page through the desktop;
-// a page that cannot be opened is passed over in silence.
+// when no browser can be started, a box shows the address to copy. A page on disk (the
+// manual) is named by its title, its path is the link's tooltip.
 
 #include "windows/turl.h"
 

@@ -1,5 +1,7 @@
 #include "windows/download_form.h"
 
+#include "look/message_box.h"
+
 #include "client/board_pictures.h"
 #include "client/settings.h"
 #include "client/tchat.h"
@@ -220,6 +222,7 @@ void Tdownload::message(QMessageBox::Icon icon, const QString& text) {
     }
     QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    look::dress(&box);
     box.exec();
 }
 

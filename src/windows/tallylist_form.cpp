@@ -1,10 +1,11 @@
 #include "windows/tallylist_form.h"
 
+#include "look/message_box.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -47,12 +48,8 @@ QLabel* heading(QWidget* parent, const QString& caption) {
 } // namespace
 
 Ttallylist::Ttallylist(tally::TallyRecords& records, QWidget* parent)
-    : look::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
-          QMessageBox ask(QMessageBox::Question, "Pellamy", question,
-                          QMessageBox::Yes | QMessageBox::No, this);
-          ask.setTextFormat(Qt::PlainText);
-          return ask.exec() == QMessageBox::Yes;
-      }) {
+    : look::SideWindow(parent), records_(records),
+      confirm_([this](const QString& question) { return look::askYesNo(question, this); }) {
     setObjectName("Ttallylist");
     setWindowTitle("Pellamy - Tally List");
     // The two lists on the left.

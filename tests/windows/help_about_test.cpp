@@ -5,10 +5,14 @@
 #include "windows/makers_page.h"
 
 #include "client/client_core.h"
+#include "look/message_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,12 +151,28 @@ TEST_F(AboutTest, TheLinkOpensItsAddressWithEachSchemeType) {
     EXPECT_TRUE(about.isVisible()) << "the link leaves the window open";
 }
 
-TEST_F(AboutTest, AFailedOpenIsSilentAndTheBannerHidesTheWindow) {
+// Without a browser the click is not lost: a box says so and holds the address to copy.
+TEST_F(AboutTest, AFailedOpenShowsTheAddressToCopyAndTheBannerHidesTheWindow) {
     succeed = false;
+    about.setUrl({"www.example.org/pellamy", UrlType::Https});
     about.show();
     clickOn(link());
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.example.org/pellamy"});
     EXPECT_TRUE(about.isVisible());
+    auto* box = about.findChild<QMessageBox*>("box_address");
+    ASSERT_NE(box, nullptr) << "the failure passed in silence";
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains("No web browser could be started"))
+        << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains("https://www.example.org/pellamy"));
+    EXPECT_TRUE(look::isDressed(box));
+    QApplication::clipboard()->clear();
+    clickOn(box->findChild<QPushButton*>("button_copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://www.example.org/pellamy");
+    box->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(about.findChild<QMessageBox*>("box_address"), nullptr);
     clickOn(about.findChild<QLabel*>("Image1"));
     EXPECT_TRUE(about.isHidden());
     EXPECT_EQ(opened.size(), 1u) << "the banner opens nothing";
@@ -169,6 +189,9 @@ TEST_F(AboutTest, ByDefaultTheLinkIsTheManualOnDisk) {
     EXPECT_TRUE(manual.isFile()) << page.address;
     EXPECT_EQ(manual.fileName(), kManualName);
     EXPECT_EQ(about.url().url(), page.url());
+    // The player reads what the link opens, not where it lies on the disk.
+    EXPECT_EQ(link()->text(), "Pellamy manual");
+    EXPECT_EQ(link()->toolTip(), QString::fromStdString(page.url()));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 //
 // Set PELLAMY_SHOTS to a folder to keep the pictures.
 
+#include "app/table_choice.h"
 #include "client/client_state.h"
+#include "look/message_box.h"
 #include "look/side_window.h"
 #include "tally/tally_records.h"
 #include "windows/about_form.h"
@@ -19,7 +21,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -175,12 +179,24 @@ const WindowCase kWindows[] = {
      }},
     {"PhraseEditor", [] { return std::make_unique<windows::Tphrases>(nullptr); }},
     {"LobbyDownload", [] { return std::make_unique<Tdownload>(); }},
+    // The game's message boxes and its name prompt wear the same look.
+    {"Question",
+     [] {
+         return std::unique_ptr<QWidget>(look::messageBox(
+             QMessageBox::Question, "A game is being played at this table. Leave it?",
+             QMessageBox::Yes | QMessageBox::No, nullptr));
+     }},
+    {"AddressToCopy",
+     [] {
+         return std::unique_ptr<QWidget>(
+             look::showAddressToCopy("https://www.example.org/pellamy", nullptr));
+     }},
+    {"NamePrompt", [] { return std::unique_ptr<QWidget>(app::namePrompt("Ann", nullptr)); }},
 };
 
 TEST_P(WindowLook, BackgroundReachesEveryEdgeAndCaptionsStandOut) {
     std::unique_ptr<QWidget> window = GetParam().make();
-    ASSERT_NE(qobject_cast<look::SideWindow*>(window.get()), nullptr)
-        << "not dressed as a side window";
+    ASSERT_TRUE(look::isDressed(window.get())) << "not dressed as a side window";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QImage shown =
