@@ -195,6 +195,24 @@ void Program::wire() {
                         .arg(QString::fromStdString(chat_.hostAddress()), reason));
     });
 
+    // Leaving the own table ends it for everybody at it: the player is asked first.
+    chat_.setExitCheck([this] {
+        const host::TableSummary table = server_.tableSummary();
+        if (!chat_.state().ishost || table.seated + table.spectators <= 1)
+            return true;
+        return look::askYesNo("Other players are at your table. Leaving closes it for them. "
+                              "Exit anyway?",
+                              &chat_);
+    });
+    // A guest whose host went is offered the way to another table, or to host his own.
+    chat_.setHostGone([this] {
+        if (!tableSwitch_) {
+            chat_.close();
+            return;
+        }
+        showConnect(QString::fromUtf8(client::kHostClosedLine));
+    });
+
     QMenu* help = chat_.helpMenu();
     auto* content = new QAction(QObject::tr("Content"), help);
     content->setObjectName("Content1");

@@ -114,6 +114,8 @@ LaunchPlan processparams(const std::vector<std::string>& arguments);
 
 inline constexpr const char* kSoloLine = "Loading Solo Game..Please wait.";
 inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wait.";
+// A guest's line when the host's connection ends.
+inline constexpr const char* kHostClosedLine = "The host closed the table.";
 
 } // namespace pellamy::client
 

@@ -154,7 +154,7 @@ void Tchat::buildMenus() {
     StartGame1 = fileMenu_->addAction(tr("Start Game"), view_, &TableView::button_startClick);
     StartGame1->setObjectName("StartGame1");
     StartGame1->setEnabled(false);
-    Exit1 = fileMenu_->addAction(tr("Exit"), this, &QWidget::close);
+    Exit1 = fileMenu_->addAction(tr("Exit"), this, &Tchat::exitClick);
     Exit1->setObjectName("Exit1");
 
     optionsMenu_ = menuBar()->addMenu(tr("&Options"));
@@ -347,7 +347,14 @@ void Tchat::afterTick(bool handled) {
     // The messages that came before the close are shown before the window goes.
     if (connectionLost_ && core_.receivedlist().empty() && !fullNoticePending_) {
         connectionLost_ = false;
-        close();
+        // A guest is told, and may go on to another table; the own table's end is the
+        // program's end anyway.
+        if (hostGone_ && !state_.ishost) {
+            addlinetochat(kHostClosedLine, kBlue);
+            QTimer::singleShot(0, this, [this] { hostGone_(); });
+        } else {
+            close();
+        }
     }
 }
 
@@ -584,7 +591,17 @@ void Tchat::quickInstructions() {
         addlinetochat(std::string(line), kBlue);
 }
 
+void Tchat::exitClick() {
+    if (!exitCheck_ || exitCheck_())
+        close();
+}
+
 void Tchat::closeEvent(QCloseEvent* event) {
+    // The title bar's close is the player's "Exit"; the program's own closes ask nothing.
+    if (event->spontaneous() && exitCheck_ && !exitCheck_()) {
+        event->ignore();
+        return;
+    }
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
     if (auto save = placementToSave(placement(), remembered_, work.width(), work.height())) {
         syncSettings();
