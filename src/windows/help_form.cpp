@@ -26,7 +26,8 @@ QString licencePage(std::string_view notice) {
     QString html = QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size()));
     QFile text(":/pellamy/LICENSE");
     if (text.open(QIODevice::ReadOnly))
-        html += "<pre>" + QString::fromUtf8(text.readAll()).toHtmlEscaped() + "</pre>";
+        html += "<pre style=\"white-space: pre-wrap\">" +
+                QString::fromUtf8(text.readAll()).toHtmlEscaped() + "</pre>";
     return html;
 }
 
@@ -68,6 +69,9 @@ Thelp::Thelp(QWidget* parent) : look::SideWindow(parent) {
         button->setObjectName(QString("SelButton%1").arg(page.tag));
         button->setProperty("tag", page.tag);
         button->setMinimumWidth(118);
+        // The button of the page in front stays pressed, so the player sees where he is.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
         const int tag = page.tag;
         connect(button, &QPushButton::clicked, this, [this, tag] { SelButton1Click(tag); });
         buttons->addWidget(button);
@@ -115,6 +119,7 @@ void Thelp::SelButton1Click(int tag) {
         return;
     pages_->setCurrentWidget(memo);
     caption_->setText(button->text());
+    button->setChecked(true);
 }
 
 int Thelp::currentPage() const {

@@ -87,7 +87,8 @@ Ttallylist::Ttallylist(tally::TallyRecords& records, QWidget* parent)
     QFrame* his = panel(this, "panel_his");
     auto* hisGrid = new QGridLayout(his);
     hisGrid->setContentsMargins(12, 8, 12, 10);
-    label_hisnametop_ = heading(his, "XX's Tally");
+    // Until a followed player is chosen the panel names no one.
+    label_hisnametop_ = heading(his, "Choose a Player Being Tallied");
     label_hisnametop_->setObjectName("label_hisnametop");
     hisGrid->addWidget(label_hisnametop_, 0, 0, 1, 3);
     auto* total = plain("Total", his);
@@ -100,7 +101,7 @@ Ttallylist::Ttallylist(tally::TallyRecords& records, QWidget* parent)
     }
     hisGrid->addWidget(total, 1, 1);
     hisGrid->addWidget(session, 1, 2);
-    label_hisname_ = plain("XX Wins:", his);
+    label_hisname_ = plain("His Wins:", his);
     label_hisname_->setObjectName("label_hisname");
     const std::array<QLabel*, 4> rows = {plain("Number of Games", his), label_hisname_,
                                          plain("Your Wins:", his), plain("Neither Won:", his)};

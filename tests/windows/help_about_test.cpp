@@ -14,12 +14,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,33 @@ TEST(HelpWindow, OpensOnGamePlayAndEachButtonBringsItsPageAndTitle) {
         EXPECT_EQ(help.findChild<QLabel*>("label_caption")->text(), page.button);
         EXPECT_EQ(frontPage(help)->objectName(), page.memo);
         EXPECT_TRUE(frontPage(help)->isReadOnly());
+        // The page's button, and only it, shows which page is in front.
+        for (auto* other : help.findChildren<QPushButton*>()) {
+            if (other->objectName().startsWith("SelButton")) {
+                EXPECT_EQ(other->isChecked(), other == button)
+                    << page.button << ": " << other->text().toStdString();
+            }
+        }
         EXPECT_TRUE(frontPage(help)->toPlainText().contains(page.contains)) << page.button;
+    }
+}
+
+// No page is cut at the right: its text wraps in the window, and what cannot wrap (the
+// command lines, the licence) can be scrolled to.
+TEST(HelpWindow, NoPageIsCutAtTheRight) {
+    Thelp help;
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    for (int tag = 2; tag <= 6; ++tag) {
+        help.SelButton1Click(tag);
+        QCoreApplication::processEvents();
+        QTextBrowser* page = frontPage(help);
+        const int wide = static_cast<int>(std::ceil(page->document()->size().width()));
+        const int room = page->viewport()->width();
+        if (wide > room) {
+            EXPECT_TRUE(page->horizontalScrollBar()->isVisible()) << "page " << tag;
+            EXPECT_GE(page->horizontalScrollBar()->maximum(), wide - room - 1) << "page " << tag;
+        }
     }
 }
 

@@ -162,7 +162,11 @@ TEST_F(TallyWindowTest, SelectingAnOpponentShowsHisCountersAndTheyFollowEachGame
     records.follow("Vodu");
     records.follow("Ann");
     window.refresh();
-    EXPECT_EQ(label("label_hisname"), "XX Wins:");
+    // Before a choice the panel shows no placeholder name.
+    for (const char* name : {"label_hisnametop", "label_hisname"})
+        EXPECT_FALSE(label(name).contains("XX")) << label(name).toStdString();
+    EXPECT_EQ(label("label_hisnametop"), "Choose a Player Being Tallied");
+    EXPECT_EQ(label("label_hisname"), "His Wins:");
     select(0);
     EXPECT_EQ(label("label_hisnametop"), "Vodu's Tally");
 
