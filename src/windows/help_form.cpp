@@ -72,6 +72,7 @@ Thelp::Thelp(QWidget* parent) : look::SideWindow(parent) {
         // The button of the page in front stays pressed, so the player sees where he is.
         button->setCheckable(true);
         button->setAutoExclusive(true);
+        button->setAutoDefault(false);
         const int tag = page.tag;
         connect(button, &QPushButton::clicked, this, [this, tag] { SelButton1Click(tag); });
         buttons->addWidget(button);
