@@ -5,8 +5,8 @@
 #include "tally/container.h"
 #include "tally/tally_book.h"
 #include "tally/tally_records.h"
-#include "tally/tallylist_form.h"
 #include "tally/test_data.h"
+#include "windows/tallylist_form.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ void BM_TallyWindowFirstShowsLargest(benchmark::State& state) {
     if (auto error = book.load())
         throw std::runtime_error(error->toStdString());
     for (auto _ : state) {
-        Ttallylist window(book.records());
+        pellamy::windows::Ttallylist window(book.records());
         window.refresh();
         benchmark::DoNotOptimize(&window);
     }

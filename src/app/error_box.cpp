@@ -1,5 +1,7 @@
 #include "app/error_box.h"
 
+#include "look/message_box.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -43,6 +45,7 @@ void ErrorBox::open() {
                            QMessageBox::Ok, owner_);
     // Error texts can quote what a peer sent: shown as text, never as markup.
     box_->setTextFormat(Qt::PlainText);
+    look::dress(box_);
     if (more_ > 0)
         box_->setInformativeText(moreErrors(more_));
     box_->setAttribute(Qt::WA_DeleteOnClose);

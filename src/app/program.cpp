@@ -6,6 +6,7 @@
 #include "chat/phrase_buttons.h"
 #include "client/settings.h"
 #include "client/table_view.h"
+#include "look/message_box.h"
 #include "net/tsock.h"
 #include "platform/assets.h"
 #include "platform/fonts.h"
@@ -187,6 +188,24 @@ void Program::wire() {
                         .arg(QString::fromStdString(chat_.hostAddress()), reason));
     });
 
+    // Leaving the own table ends it for everybody at it: the player is asked first.
+    chat_.setExitCheck([this] {
+        const host::TableSummary table = server_.tableSummary();
+        if (!chat_.state().ishost || table.seated + table.spectators <= 1)
+            return true;
+        return look::askYesNo("Other players are at your table. Leaving closes it for them. "
+                              "Exit anyway?",
+                              &chat_);
+    });
+    // A guest whose host went is offered the way to another table, or to host his own.
+    chat_.setHostGone([this] {
+        if (!tableSwitch_) {
+            chat_.close();
+            return;
+        }
+        showConnect(QString::fromUtf8(client::kHostClosedLine));
+    });
+
     QMenu* help = chat_.helpMenu();
     auto* content = new QAction(QObject::tr("Content"), help);
     content->setObjectName("Content1");
@@ -200,9 +219,9 @@ void Program::wire() {
                      [this] { about().URLClick(); });
 }
 
-tally::Ttallylist& Program::tallylist() {
+windows::Ttallylist& Program::tallylist() {
     if (!tallylist_) {
-        tallylist_ = std::make_unique<tally::Ttallylist>(tally_.records(), &chat_);
+        tallylist_ = std::make_unique<windows::Ttallylist>(tally_.records(), &chat_);
         tallylist_->refresh();
     }
     return *tallylist_;
@@ -264,10 +283,10 @@ windows::Tspylist& Program::spylist() {
     return *spylist_;
 }
 
-chat::Tphrases& Program::phrases() {
+windows::Tphrases& Program::phrases() {
     if (!phrases_) {
-        phrases_ = std::make_unique<chat::Tphrases>(&chat_);
-        QObject::connect(phrases_.get(), &chat::Tphrases::done, &chat_,
+        phrases_ = std::make_unique<windows::Tphrases>(&chat_);
+        QObject::connect(phrases_.get(), &windows::Tphrases::done, &chat_,
                          [this](const chat::Phrases& kept) {
                              platform::guarded([&] { chat_.keepPhrases(kept); });
                          });
@@ -347,7 +366,7 @@ discovery::TableStatus Program::tableStatus() {
 }
 
 void Program::viewTally() {
-    tally::Ttallylist& window = tallylist();
+    windows::Ttallylist& window = tallylist();
     window.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
     window.show();
     window.raise();
@@ -389,9 +408,7 @@ void Program::leaveFor(std::vector<std::string> arguments) {
     if (!tableSwitch_)
         return;
     if (chat_.table().gameRunning() &&
-        QMessageBox::question(&connectWindow(), "Pellamy",
-                              "A game is being played at this table. Leave it?") !=
-            QMessageBox::Yes)
+        !look::askYesNo("A game is being played at this table. Leave it?", &connectWindow()))
         return;
     if (connect_)
         connect_->hide();
@@ -407,12 +424,9 @@ void Program::openInvitation(const QString& link) {
         return;
     }
     if (atTable()) {
-        QMessageBox ask(QMessageBox::Question, "Pellamy",
-                        "Leave this table and join the table at " +
-                            QString::fromStdString(client::addressText(*reading.address)) + "?",
-                        QMessageBox::Yes | QMessageBox::No, &chat_);
-        ask.setTextFormat(Qt::PlainText);
-        if (ask.exec() != QMessageBox::Yes)
+        if (!look::askYesNo("Leave this table and join the table at " +
+                                QString::fromStdString(client::addressText(*reading.address)) + "?",
+                            &chat_))
             return;
     }
     if (std::optional<std::vector<std::string>> arguments =

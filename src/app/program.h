@@ -15,7 +15,6 @@
 //     app.exec();                        // until the main window closes
 //     program.finish();                  // clients told the host is gone, tally saved
 
-#include "chat/tphrases.h"
 #include "client/tally_link.h"
 #include "client/tchat.h"
 #include "discovery/table_announcement.h"
@@ -23,13 +22,14 @@
 #include "platform/error_report.h"
 #include "platform/sound_player.h"
 #include "tally/tally_book.h"
-#include "tally/tallylist_form.h"
 #include "windows/about_form.h"
 #include "windows/connect_form.h"
 #include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/help_form.h"
 #include "windows/spylist_form.h"
+#include "windows/tallylist_form.h"
+#include "windows/tphrases.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,14 +80,14 @@ public:
 
     client::Tchat& chat() { return chat_; }
     // Each side window, built (hidden) by the first call.
-    tally::Ttallylist& tallylist();
+    windows::Ttallylist& tallylist();
     windows::Tabout& about();
     windows::Tgamestart& gamestart();
     // The marks the game options hold for the next game, whether their window exists yet.
     int marksChosen() const;
     windows::Thelp& help();
     windows::Tspylist& spylist();
-    chat::Tphrases& phrases();
+    windows::Tphrases& phrases();
     windows::Tdownload& download();
     windows::Tconnect& connectWindow();
     host::TServer& server() { return server_; }
@@ -135,11 +135,11 @@ private:
     client::TallyLink tallyLink_;
     host::TServer server_;
     // The side windows, once built; the main window is their parent, so they go first.
-    std::unique_ptr<tally::Ttallylist> tallylist_;
+    std::unique_ptr<windows::Ttallylist> tallylist_;
     std::unique_ptr<windows::Tabout> about_;
     std::unique_ptr<windows::Tgamestart> gamestart_;
     std::unique_ptr<windows::Thelp> help_;
-    std::unique_ptr<chat::Tphrases> phrases_;
+    std::unique_ptr<windows::Tphrases> phrases_;
     std::unique_ptr<windows::Tspylist> spylist_;
     std::unique_ptr<windows::Tdownload> download_;
     std::unique_ptr<windows::Tconnect> connect_;

@@ -1,6 +1,7 @@
 #include "app/table_choice.h"
 
 #include "client/tchat.h"
+#include "look/message_box.h"
 #include "platform/error_report.h"
 #include "platform/network_addresses.h"
 #include "platform/profile_file.h"
@@ -44,19 +45,26 @@ void rememberChoice(const std::string& name, const std::string& joinedAddress) {
     });
 }
 
+std::unique_ptr<QInputDialog> namePrompt(const QString& offered, QWidget* parent) {
+    auto prompt = std::make_unique<QInputDialog>(parent);
+    prompt->setObjectName("prompt_name");
+    prompt->setWindowTitle("Pellamy");
+    prompt->setLabelText("Your name at the table (the other players see it):");
+    prompt->setTextValue(offered);
+    look::dress(prompt.get());
+    return prompt;
+}
+
 std::optional<std::string> playerNameFor(QWidget* parent) {
     const std::string remembered = rememberedChoice().playername;
     if (!remembered.empty())
         return remembered;
     QString offered = QString::fromStdString(client::playerNameFrom(platform::loginName()));
     while (true) {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(
-            parent, "Pellamy",
-            "Your name at the table (the other players see it):", QLineEdit::Normal, offered, &ok);
-        if (!ok)
+        const std::unique_ptr<QInputDialog> prompt = namePrompt(offered, parent);
+        if (prompt->exec() != QDialog::Accepted)
             return std::nullopt;
-        const std::string name = client::playerNameFrom(typed.toStdString());
+        const std::string name = client::playerNameFrom(prompt->textValue().toStdString());
         if (!name.empty())
             return name;
         offered.clear();
@@ -64,12 +72,10 @@ std::optional<std::string> playerNameFor(QWidget* parent) {
 }
 
 void refuseLink(const QString& link, const std::string& problem, QWidget* parent) {
-    QMessageBox box(QMessageBox::Warning, "Pellamy",
-                    "This invitation link does not name a table:\n" + shownLink(link) + "\n\n" +
-                        QString::fromStdString(problem),
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    look::tell(QMessageBox::Warning,
+               "This invitation link does not name a table:\n" + shownLink(link) + "\n\n" +
+                   QString::fromStdString(problem),
+               parent);
 }
 
 std::optional<std::vector<std::string>> joinArguments(const client::TableAddress& table,

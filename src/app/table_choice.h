@@ -7,10 +7,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class QInputDialog;
 class QWidget;
 
 namespace pellamy::app {
@@ -20,6 +22,9 @@ client::TableChoice rememberedChoice();
 // Keeps the name, and the address joined (when there is one) first among the last five.
 // A settings file that cannot be written is reported through the error sink.
 void rememberChoice(const std::string& name, const std::string& joinedAddress = {});
+
+// The prompt for the player's name, offering `offered`, in the side windows' look.
+std::unique_ptr<QInputDialog> namePrompt(const QString& offered, QWidget* parent);
 
 // The remembered name; without one, asks for it (the login name offered). Nullopt when
 // the player cancelled.

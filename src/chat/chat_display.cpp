@@ -133,6 +133,7 @@ void ChatDisplay::addLine(const std::string& text, Colour colour) {
     LineParts parts = splitHead(shown);
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
+    const int lineStart = c.position();
     QTextCharFormat format;
     format.setForeground(toQColor(colour));
     format.setFontWeight(QFont::Bold);
@@ -143,6 +144,20 @@ void ChatDisplay::addLine(const std::string& text, Colour colour) {
     format.setFontWeight(QFont::Normal);
     c.insertText(QString::fromUtf8(parts.rest.data(), static_cast<qsizetype>(parts.rest.size())),
                  format);
+    // Whatever opens on a click looks like it: underlined, in the palette's link colour.
+    const QString line = document()->findBlock(lineStart).text();
+    QTextCharFormat linkFormat;
+    linkFormat.setFontUnderline(true);
+    linkFormat.setForeground(palette().color(QPalette::Link));
+    for (const LinkSpan& link :
+         findLinks(std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
+                                       static_cast<std::size_t>(line.size())))) {
+        QTextCursor span(document());
+        span.setPosition(lineStart + static_cast<int>(link.start));
+        span.setPosition(lineStart + static_cast<int>(link.start + link.length),
+                         QTextCursor::KeepAnchor);
+        span.mergeCharFormat(linkFormat);
+    }
     c.insertBlock(QTextBlockFormat(), format);
 
     if (keepView) {

@@ -1,6 +1,7 @@
 #pragma once
 // mainchat: the read-only chat display. Each line has its own colour and a bold head up
-// to its first ":"; lines are only ever added. Addresses in it act as links.
+// to its first ":"; lines are only ever added. Addresses in it act as links and look like
+// links.
 
 #include "chat/colour_text.h"
 

@@ -18,11 +18,10 @@ namespace pellamy::chat {
 
 namespace {
 
-QString cutToLimit(const QString& text) {
+QString cutToLimit(const QString& text, std::size_t limit) {
     const QByteArray bytes = text.toUtf8();
-    const std::string_view kept =
-        net::cutUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                     ChatEntry::byteLimit());
+    const std::string_view kept = net::cutUtf8(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), limit);
     return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
 }
 
@@ -47,13 +46,24 @@ ChatEntry::ChatEntry(QWidget* parent) : QLineEdit(parent) {
     paste_ = new QAction(tr("Paste"), this);
     paste_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     paste_->setShortcutContext(Qt::WidgetShortcut);
-    connect(paste_, &QAction::triggered, this, &ChatEntry::pasteReplacing);
+    connect(paste_, &QAction::triggered, this, &ChatEntry::pasteInserting);
 }
 
-void ChatEntry::pasteReplacing() {
+void ChatEntry::pasteInserting() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data && data->hasText())
-        setText(cutToLimit(data->text()));
+    if (!data || !data->hasText())
+        return;
+    // The menu's "Paste" comes without a key press that would have taken the prompt away.
+    if (text() == QLatin1String(kEntryPrompt.data(), static_cast<qsizetype>(kEntryPrompt.size())))
+        clear();
+    QString kept = text();
+    if (hasSelectedText())
+        kept.remove(selectionStart(), selectedText().size());
+    const auto used = static_cast<std::size_t>(kept.toUtf8().size());
+    const std::size_t room = used < byteLimit() ? byteLimit() - used : 0;
+    const QString pasted = cutToLimit(data->text(), room);
+    if (!pasted.isEmpty() || hasSelectedText())
+        insert(pasted);
 }
 
 void ChatEntry::keyPressEvent(QKeyEvent* event) {
@@ -65,7 +75,7 @@ void ChatEntry::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        pasteReplacing();
+        pasteInserting();
         event->accept();
         return;
     }

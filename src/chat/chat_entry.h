@@ -1,7 +1,7 @@
 #pragma once
 // mychat: the one-line chat entry box. It shows a prompt until the first key press,
-// sends on Enter, and its "Paste" replaces the whole text. It holds at most as many bytes
-// as the host relays, so a player sees where a long line is cut.
+// sends on Enter, and its "Paste" inserts at the caret what still fits. It holds at most as
+// many bytes as the host relays, so a player sees where a long line is cut.
 
 #include <QLineEdit>
 
@@ -14,8 +14,9 @@ class ChatEntry : public QLineEdit {
 public:
     explicit ChatEntry(QWidget* parent = nullptr);
 
-    // Replaces the whole text with the clipboard's, when it holds text (cut to the limit).
-    void pasteReplacing();
+    // Puts the clipboard's text, when it holds text, at the caret (over the selection), cut
+    // to what the limit leaves room for; the text typed so far stays.
+    void pasteInserting();
     // The most UTF-8 bytes the box holds.
     static std::size_t byteLimit();
     QAction* pasteAction() const { return paste_; }

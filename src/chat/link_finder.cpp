@@ -7,9 +7,9 @@ namespace pellamy::chat {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 9> kPrefixes{u"pellamy://", u"http://",   u"ftp://",
-                                                       u"file://",    u"gopher://", u"telnet://",
-                                                       u"news:",      u"mailto:",   u"www."};
+constexpr std::array<std::u16string_view, 10> kPrefixes{
+    u"pellamy://", u"http://",   u"https://", u"ftp://",  u"file://",
+    u"gopher://",  u"telnet://", u"news:",    u"mailto:", u"www."};
 
 bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\u2029' || c == u'\u2028';
@@ -49,6 +49,24 @@ std::optional<LinkSpan> findLink(std::u16string_view text, std::size_t pos) {
         return LinkSpan{first + at, length};
     }
     return std::nullopt;
+}
+
+std::vector<LinkSpan> findLinks(std::u16string_view text) {
+    std::vector<LinkSpan> links;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (isBlank(text[pos])) {
+            ++pos;
+            continue;
+        }
+        std::size_t end = pos;
+        while (end < text.size() && !isBlank(text[end]))
+            ++end;
+        if (std::optional<LinkSpan> link = findLink(text, pos))
+            links.push_back(*link);
+        pos = end;
+    }
+    return links;
 }
 
 } // namespace pellamy::chat

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pellamy::chat {
 
@@ -15,11 +16,14 @@ struct LinkSpan {
 };
 
 // The token around `pos` (bounded by spaces, tabs and line breaks) is searched, ignoring
-// case, for the prefixes "pellamy://" (an invitation to a table), "http://", "ftp://", "file://",
-// "gopher://", "telnet://", "news:", "mailto:" and "www." in that order; the first one found
-// anywhere in the token starts the link. Trailing characters other than letters, digits and "/" are
-// not part of it, and a link no longer than its prefix is none. A position outside the text or on
-// a blank finds nothing.
+// case, for the prefixes "pellamy://" (an invitation to a table), "http://", "https://",
+// "ftp://", "file://", "gopher://", "telnet://", "news:", "mailto:" and "www." in that
+// order; the first one found anywhere in the token starts the link. Trailing characters
+// other than letters, digits and "/" are not part of it, and a link no longer than its
+// prefix is none. A position outside the text or on a blank finds nothing.
 std::optional<LinkSpan> findLink(std::u16string_view text, std::size_t pos);
+
+// Every link of a line, in order: what findLink finds in each of its tokens.
+std::vector<LinkSpan> findLinks(std::u16string_view text);
 
 } // namespace pellamy::chat

@@ -120,6 +120,8 @@ std::string soloPlayerName(std::string_view remembered, std::string_view loginNa
 
 inline constexpr const char* kSoloLine = "Loading Solo Game..Please wait.";
 inline constexpr const char* kMultiLine = "Loading Multi-player Game.. Please Wait.";
+// A guest's line when the host's connection ends.
+inline constexpr const char* kHostClosedLine = "The host closed the table.";
 
 } // namespace pellamy::client
 

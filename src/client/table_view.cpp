@@ -4,6 +4,7 @@
 #include "client/t_animated.h"
 #include "client/table_layout.h"
 #include "client/table_model.h"
+#include "look/message_box.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -466,7 +467,7 @@ void TableView::button_startClick() {
     if (model_.button_startClick())
         emit gameOptionsRequested();
     else
-        QMessageBox::information(board_, "Pellamy", "You are not connected");
+        look::tell(QMessageBox::Information, "You are not connected", board_);
 }
 
 void TableView::pressTile(int n) {

@@ -8,6 +8,7 @@
 #include "client/board_keys.h"
 #include "client/invitation.h"
 #include "client/table_view.h"
+#include "look/message_box.h"
 #include "net/limits.h"
 #include "net/message.h"
 #include "net/payload_reader.h"
@@ -94,8 +95,8 @@ Tchat::Tchat(std::vector<std::string> arguments, QWidget* parent, int tileInterv
     connect(mainchat_, &chat::ChatDisplay::linkActivated, this, [this](const QString& link) {
         if (isInvitation(link.toStdString()))
             emit invitationActivated(link);
-        else
-            platform::Shell::open(link);
+        else if (!platform::Shell::open(link))
+            look::showAddressToCopy(link, this);
     });
     phrases_ = new chat::PhraseButtons(panel_board, QPoint(1, 301));
     // The board fills the client area: the chat takes what the board's design size
@@ -154,7 +155,7 @@ void Tchat::buildMenus() {
     StartGame1 = fileMenu_->addAction(tr("Start Game"), view_, &TableView::button_startClick);
     StartGame1->setObjectName("StartGame1");
     StartGame1->setEnabled(false);
-    Exit1 = fileMenu_->addAction(tr("Exit"), this, &QWidget::close);
+    Exit1 = fileMenu_->addAction(tr("Exit"), this, &Tchat::exitClick);
     Exit1->setObjectName("Exit1");
 
     optionsMenu_ = menuBar()->addMenu(tr("&Options"));
@@ -347,7 +348,14 @@ void Tchat::afterTick(bool handled) {
     // The messages that came before the close are shown before the window goes.
     if (connectionLost_ && core_.receivedlist().empty() && !fullNoticePending_) {
         connectionLost_ = false;
-        close();
+        // A guest is told, and may go on to another table; the own table's end is the
+        // program's end anyway.
+        if (hostGone_ && !state_.ishost) {
+            addlinetochat(kHostClosedLine, kBlue);
+            QTimer::singleShot(0, this, [this] { hostGone_(); });
+        } else {
+            close();
+        }
     }
 }
 
@@ -374,7 +382,7 @@ void Tchat::gamefull() {
     // Shown once the current message is done, so no window opens inside the queue's tick.
     QTimer::singleShot(0, this, [this] {
         mirror("Game is full");
-        QMessageBox::information(this, "Pellamy", "Game is full");
+        look::tell(QMessageBox::Information, "Game is full", this);
         fullNoticePending_ = false;
         close();
     });
@@ -591,7 +599,17 @@ void Tchat::quickInstructions() {
         addlinetochat(std::string(line), kBlue);
 }
 
+void Tchat::exitClick() {
+    if (!exitCheck_ || exitCheck_())
+        close();
+}
+
 void Tchat::closeEvent(QCloseEvent* event) {
+    // The title bar's close is the player's "Exit"; the program's own closes ask nothing.
+    if (event->spontaneous() && exitCheck_ && !exitCheck_()) {
+        event->ignore();
+        return;
+    }
     const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
     if (auto save = placementToSave(placement(), remembered_, work.width(), work.height())) {
         syncSettings();

@@ -87,6 +87,13 @@ public:
 
     // What a solo start shows over the game: the offer to download the lobby.
     void setLobbyOffer(std::function<void()> show) { lobbyOffer_ = std::move(show); }
+    // Asked before "Exit" or the title bar's close ends the program; false keeps it open.
+    void setExitCheck(std::function<bool()> check) { exitCheck_ = std::move(check); }
+    // What follows when the host closed the table under a guest, once its last messages
+    // are shown; without it the window closes.
+    void setHostGone(std::function<void()> offer) { hostGone_ = std::move(offer); }
+    // "Exit": closes the window once the exit check agrees.
+    void exitClick();
 
     // The host's port; the program always uses 7772, tests an ephemeral one.
     void setHostPort(std::string port);
@@ -215,6 +222,8 @@ private:
     Bounds remembered_{};
     std::function<void()> hostStarter_;
     std::function<void()> lobbyOffer_;
+    std::function<bool()> exitCheck_;
+    std::function<void()> hostGone_;
     std::function<void(const std::string&)> soundPlayer_;
     std::function<int()> marksGet_;
     std::function<void(int)> marksSet_;

@@ -8,7 +8,7 @@
 
 namespace pellamy::lobby {
 
-AddTableDialog::AddTableDialog(QWidget* parent) : SideWindow(parent) {
+AddTableDialog::AddTableDialog(QWidget* parent) : look::SideWindow(parent) {
     setObjectName("AddTableDialog");
     setWindowTitle("The Orbeck Lobby - Add a Table");
     setModal(true);

@@ -4,7 +4,7 @@
 // before it is taken, with the reason shown when it is not a table's address.
 
 #include "client/invitation.h"
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <optional>
 
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace pellamy::lobby {
 
-class AddTableDialog : public windows::SideWindow {
+class AddTableDialog : public look::SideWindow {
     Q_OBJECT
 public:
     explicit AddTableDialog(QWidget* parent = nullptr);

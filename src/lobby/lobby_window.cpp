@@ -48,7 +48,7 @@ bool sameRow(const discovery::TableRow& a, const discovery::TableRow& b) {
 } // namespace
 
 TLobby::TLobby(LobbyOptions options, QWidget* parent)
-    : SideWindow(parent, Qt::Window), options_(options), browser_(this),
+    : look::SideWindow(parent, Qt::Window), options_(options), browser_(this),
       prober_(this, options.probeIntervalMs, options.answerWaitMs, options.repeatMs),
       starter_(this, options.linkPort) {
     setObjectName("TLobby");
@@ -263,8 +263,7 @@ void TLobby::showProblem() {
     // Nothing to report: how the list is used.
     const QString shown = text.isEmpty() ? QString(kHowToText) : text;
     QPalette ink = status_->palette();
-    ink.setColor(QPalette::WindowText,
-                 problem ? QColor(0x9a, 0x1c, 0x10) : windows::look::kDarkText);
+    ink.setColor(QPalette::WindowText, problem ? QColor(0x9a, 0x1c, 0x10) : look::kDarkText);
     status_->setPalette(ink);
     status_->setText(shown);
     if (text != loggedStatus_) {
@@ -447,7 +446,7 @@ bool TLobby::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return SideWindow::eventFilter(watched, event);
+    return look::SideWindow::eventFilter(watched, event);
 }
 
 void TLobby::log(const QString& line) const {

@@ -16,7 +16,7 @@
 #include "discovery/table_browser.h"
 #include "lobby/game_starter.h"
 #include "lobby/table_prober.h"
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <QString>
 
@@ -41,7 +41,7 @@ struct LobbyOptions {
     int repeatMs = kQuestionRepeatMs;
 };
 
-class TLobby : public windows::SideWindow {
+class TLobby : public look::SideWindow {
     Q_OBJECT
 public:
     explicit TLobby(LobbyOptions options = {}, QWidget* parent = nullptr);

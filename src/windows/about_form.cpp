@@ -1,13 +1,17 @@
 #include "windows/about_form.h"
 
 #include "client/client_core.h"
+#include "look/message_box.h"
 #include "platform/shell.h"
 #include "windows/makers_page.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace pellamy::windows {
@@ -34,10 +38,25 @@ private:
     std::function<void()> clicked_;
 };
 
+// What a page on disk calls itself: its HTML title, else its file name.
+QString pageTitle(const QString& path) {
+    QFile page(path);
+    if (page.open(QIODevice::ReadOnly)) {
+        const QString head = QString::fromUtf8(page.read(8192));
+        const QRegularExpressionMatch title =
+            QRegularExpression("<title>([^<]*)</title>", QRegularExpression::CaseInsensitiveOption)
+                .match(head);
+        const QString text = title.hasMatch() ? title.captured(1).simplified() : QString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QFileInfo(path).fileName();
+}
+
 } // namespace
 
 Tabout::Tabout(QWidget* parent)
-    : SideWindow(parent, Qt::Tool),
+    : look::SideWindow(parent, Qt::Tool),
       opener_([](const QString& url) { return platform::Shell::open(url); }) {
     setObjectName("Tabout");
     setWindowTitle("Pellamy - About");
@@ -113,14 +132,18 @@ void Tabout::setUrl(TURL url) {
     url_ = std::move(url);
     const QString full = QString::fromStdString(url_.url());
     link_->setToolTip(full);
-    // A long path is shortened in its middle so that both its ends stay readable.
-    link_->setText(link_->fontMetrics().elidedText(full, Qt::ElideMiddle, 320));
+    const QString shown =
+        url_.type == UrlType::File ? pageTitle(QString::fromStdString(url_.address)) : full;
+    // A long address is shortened in its middle so that both its ends stay readable.
+    link_->setText(link_->fontMetrics().elidedText(shown, Qt::ElideMiddle, 320));
 }
 
 void Tabout::URLClick() {
-    // The desktop opens the page beside the game; whether it could is not the player's
-    // concern here.
-    (void)opener_(QString::fromStdString(url_.url()));
+    // The desktop opens the page beside the game; where it cannot, the player is given
+    // the address to open himself.
+    const QString address = QString::fromStdString(url_.url());
+    if (!opener_(address))
+        look::showAddressToCopy(address, this);
 }
 
 void Tabout::Image1Click() {

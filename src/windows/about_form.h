@@ -1,11 +1,12 @@
 #pragma once
 // Tabout, "Pellamy - About": the banner, the link to the maker's page, the credits and
 // the version. The link and the board's brand banner open the page through the desktop;
-// a page that cannot be opened is passed over in silence.
+// when no browser can be started, a box shows the address to copy. A page on disk (the
+// manual) is named by its title, its path is the link's tooltip.
 
 #include "windows/turl.h"
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,7 @@ class QLabel;
 
 namespace pellamy::windows {
 
-class Tabout : public SideWindow {
+class Tabout : public look::SideWindow {
     Q_OBJECT
 
 public:

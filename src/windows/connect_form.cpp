@@ -32,7 +32,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
+Tconnect::Tconnect(QWidget* parent) : look::SideWindow(parent, Qt::Tool) {
     setObjectName("Tconnect");
     setWindowTitle("Pellamy - Host or Join a Table");
     QLabel* title = caption("Host or Join a Table", this, 16);
@@ -130,14 +130,14 @@ void Tconnect::fitSize() {
 }
 
 void Tconnect::showEvent(QShowEvent* event) {
-    SideWindow::showEvent(event);
+    look::SideWindow::showEvent(event);
     browser_->start();
     showTables();
 }
 
 void Tconnect::hideEvent(QHideEvent* event) {
     browser_->stop();
-    SideWindow::hideEvent(event);
+    look::SideWindow::hideEvent(event);
 }
 
 void Tconnect::showTables() {

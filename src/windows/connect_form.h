@@ -6,7 +6,7 @@
 // links to its table, each with a Copy button. Closing it only hides it. The network is
 // looked at only while the window shows.
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +28,7 @@ class TableListView;
 
 namespace pellamy::windows {
 
-class Tconnect : public SideWindow {
+class Tconnect : public look::SideWindow {
     Q_OBJECT
 
 public:

@@ -1,5 +1,7 @@
 #include "windows/download_form.h"
 
+#include "look/message_box.h"
+
 #include "client/board_pictures.h"
 #include "client/settings.h"
 #include "client/tchat.h"
@@ -94,7 +96,8 @@ QPixmap lobbyAdvert(int width, int height) {
 } // namespace
 
 Tdownload::Tdownload(QWidget* parent)
-    : SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+    : look::SideWindow(parent,
+                       Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       http_(new platform::HttpClient(this)) {
     setObjectName("Tdownload");
     setWindowTitle(kDownloadCaption);
@@ -219,6 +222,7 @@ void Tdownload::message(QMessageBox::Icon icon, const QString& text) {
     }
     QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
+    look::dress(&box);
     box.exec();
 }
 

@@ -9,9 +9,9 @@
 // is stored under a temporary name and takes the installer's name only once it is complete, so
 // nothing half-downloaded is ever started.
 
+#include "look/side_window.h"
 #include "platform/http_client.h"
 #include "windows/download_rules.h"
-#include "windows/side_window_style.h"
 
 #include <QMessageBox>
 
@@ -22,7 +22,7 @@ class QPushButton;
 
 namespace pellamy::windows {
 
-class Tdownload : public SideWindow {
+class Tdownload : public look::SideWindow {
     Q_OBJECT
 
 public:

@@ -28,7 +28,7 @@ public:
 } // namespace
 
 Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& out, QWidget* parent)
-    : SideWindow(parent, Qt::Tool), state_(state), out_(out) {
+    : look::SideWindow(parent, Qt::Tool), state_(state), out_(out) {
     setObjectName("Tgamestart");
     setWindowTitle("Pellamy - Game Start");
     QLabel* title = caption("Game Options", this, 16);

@@ -2,7 +2,7 @@
 // Tgamestart, "Pellamy - Game Start": the hosting player chooses how many marks win and
 // starts the game. Closing it only hides it; it reopens with the last number chosen.
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ class ClientOutput;
 
 namespace pellamy::windows {
 
-class Tgamestart : public SideWindow {
+class Tgamestart : public look::SideWindow {
     Q_OBJECT
 
 public:

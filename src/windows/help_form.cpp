@@ -26,13 +26,14 @@ QString licencePage(std::string_view notice) {
     QString html = QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size()));
     QFile text(":/pellamy/LICENSE");
     if (text.open(QIODevice::ReadOnly))
-        html += "<pre>" + QString::fromUtf8(text.readAll()).toHtmlEscaped() + "</pre>";
+        html += "<pre style=\"white-space: pre-wrap\">" +
+                QString::fromUtf8(text.readAll()).toHtmlEscaped() + "</pre>";
     return html;
 }
 
 } // namespace
 
-Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
+Thelp::Thelp(QWidget* parent) : look::SideWindow(parent) {
     initHelpResources();
     setObjectName("Thelp");
     setWindowTitle("Pellamy - Help File");
@@ -68,6 +69,10 @@ Thelp::Thelp(QWidget* parent) : SideWindow(parent) {
         button->setObjectName(QString("SelButton%1").arg(page.tag));
         button->setProperty("tag", page.tag);
         button->setMinimumWidth(118);
+        // The button of the page in front stays pressed, so the player sees where he is.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setAutoDefault(false);
         const int tag = page.tag;
         connect(button, &QPushButton::clicked, this, [this, tag] { SelButton1Click(tag); });
         buttons->addWidget(button);
@@ -115,6 +120,7 @@ void Thelp::SelButton1Click(int tag) {
         return;
     pages_->setCurrentWidget(memo);
     caption_->setText(button->text());
+    button->setChecked(true);
 }
 
 int Thelp::currentPage() const {

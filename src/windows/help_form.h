@@ -3,14 +3,14 @@
 // buttons that bring one to the front. It opens on "Game Play" and, once closed, reopens
 // on the page shown last.
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 class QLabel;
 class QStackedWidget;
 
 namespace pellamy::windows {
 
-class Thelp : public SideWindow {
+class Thelp : public look::SideWindow {
     Q_OBJECT
 
 public:

@@ -12,7 +12,8 @@
 
 namespace pellamy::windows {
 
-Tspylist::Tspylist(QWidget* parent) : SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+Tspylist::Tspylist(QWidget* parent)
+    : look::SideWindow(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("Tspylist");
     setWindowTitle("Pellamy - Spys");
     QLabel* title = caption("Spy List", this, 16);

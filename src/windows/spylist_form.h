@@ -3,7 +3,7 @@
 // name). The hosting program may remove the one under the pointer from the game.
 // Closing it only hides it; the list stays current while hidden.
 
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +15,7 @@ class QMenu;
 
 namespace pellamy::windows {
 
-class Tspylist : public SideWindow {
+class Tspylist : public look::SideWindow {
     Q_OBJECT
 
 public:

@@ -6,7 +6,7 @@
 #include "program_fixture.h"
 #include "support/event_wait.h"
 #include "support/loopback_peer.h"
-#include "tally/tallylist_form.h"
+#include "windows/tallylist_form.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -101,7 +101,7 @@ TEST_F(HostileNames, AreTextInEveryLabelAndMessageBoxOfEveryWindow) {
     // whether to delete his tally, by his name.
     BoxRecorder boxes;
     program.chat().findChild<QAction*>("ViewTally1")->trigger();
-    tally::Ttallylist& window = program.tallylist();
+    windows::Ttallylist& window = program.tallylist();
     ASSERT_TRUE(window.isVisible());
     auto* inGame = window.findChild<QListWidget*>("checklist");
     ASSERT_EQ(inGame->count(), 2);

@@ -253,7 +253,7 @@ TEST_F(SoloGameTest, AnOpponentFollowedInTheTallyWindowHasThePlayedGameCountedTh
     ASSERT_EQ(player.startGame(3), "");
 
     chat.findChild<QAction*>("ViewTally1")->trigger();
-    tally::Ttallylist& window = program.tallylist();
+    windows::Ttallylist& window = program.tallylist();
     ASSERT_TRUE(window.isVisible());
     auto* seated = window.findChild<QListWidget*>("checklist");
     auto* followed = window.findChild<QListWidget*>("listbox_tally");

@@ -490,3 +490,57 @@ TEST_F(TableChoiceTest, NoTableChangesWhileALoopOfTheProgramRuns) {
 }
 
 } // namespace
+
+namespace {
+
+class LeavingTest : public TableChoiceTest {};
+
+// The hosting player is asked before his "Exit" closes the table on the others; a guest
+// whose host closed it is told so and offered the way to another table instead of losing
+// his window without a word.
+TEST_F(LeavingTest, ExitAsksWhenOthersSitAtTheOwnTableAndTheGuestIsToldTheTableClosed) {
+    auto table = std::make_unique<app::Launcher>(test::quickProgram());
+    const QString port = hostAsAnn(*table);
+    client::Tchat& host = table->program().chat();
+    QAction* exit = host.fileMenu()->findChild<QAction*>("Exit1");
+    ASSERT_NE(exit, nullptr);
+    app::Launcher guest(test::quickProgram());
+    guest.start({"Bob", ("127.0.0.1:" + port).toStdString(), "join"});
+    ASSERT_TRUE(seated(guest.program()));
+    ASSERT_TRUE(test::waitUntil([&] { return host.state().seats[2].name == "Bob"; }));
+    client::Tchat& bob = guest.program().chat();
+
+    {
+        BoxAnswer stay(QMessageBox::No);
+        exit->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return !stay.text.isEmpty(); }));
+        EXPECT_EQ(stay.text, "Other players are at your table. Leaving closes it for them. "
+                             "Exit anyway?");
+    }
+    test::settle(100);
+    EXPECT_TRUE(host.isVisible()) << "answered No, the table stays";
+    EXPECT_TRUE(bob.connected());
+
+    {
+        BoxAnswer leave(QMessageBox::Yes);
+        exit->trigger();
+        ASSERT_TRUE(test::waitUntil([&] { return !leave.text.isEmpty(); }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !host.isVisible(); }));
+    table.reset(); // the program ends with its window, and its host with it
+
+    windows::Tconnect& window = guest.program().connectWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isVisible(); }))
+        << "the guest was not offered another table";
+    EXPECT_EQ(window.problem(), "The host closed the table.");
+    EXPECT_TRUE(bob.isVisible()) << "the guest's window vanished";
+    EXPECT_TRUE(bob.mainchat()->toPlainText().contains("The host closed the table."));
+
+    // From here the window leads on: hosting his own table.
+    press(window, "button_host");
+    ASSERT_TRUE(replaced(guest));
+    ASSERT_TRUE(seated(guest.program()));
+    EXPECT_TRUE(guest.program().chat().state().ishost);
+}
+
+} // namespace

@@ -222,6 +222,9 @@ TEST(LinkFinder, FindsTheLinkAroundThePointer) {
         {u"see www.example.com. now", 3, std::nullopt},  // the blank
         {u"see www.example.com. now", 21, std::nullopt}, // another word
         {u"(http://a.org/x/)!", 5, u"http://a.org/x/"},
+        {u"see https://secure.example.org/a?b=1. now", 10, u"https://secure.example.org/a?b=1"},
+        {u"HTTPS://Example.ORG/", 0, u"HTTPS://Example.ORG/"},
+        {u"https://", 3, std::nullopt},
         {u"go HTTP://Example.ORG/Path\"", 6, u"HTTP://Example.ORG/Path"},
         {u"x:mailto:me@home.net,", 3, u"mailto:me@home.net"},
         {u"mailto:", 2, std::nullopt},
@@ -251,6 +254,18 @@ TEST(LinkFinder, PrefixesAreTriedInTheirFixedOrderNotByPosition) {
     EXPECT_EQ(linkAt(u"www.a.com?u=http://b.org", 0), u"http://b.org");
     // "mailto:" is tried before "www.", so the link starts at "mailto:".
     EXPECT_EQ(linkAt(u"www.x/mailto:y@z", 0), u"mailto:y@z");
+}
+
+TEST(LinkFinder, EveryLinkOfALineIsFoundOnceInOrder) {
+    const std::u16string_view line =
+        u"Ann chats: https://a.org/x, www.b.net and mailto:c@d.e; plain: words. pellamy://f:1";
+    std::vector<std::u16string> links;
+    for (const LinkSpan& span : findLinks(line))
+        links.emplace_back(line.substr(span.start, span.length));
+    EXPECT_EQ(links, (std::vector<std::u16string>{u"https://a.org/x", u"www.b.net", u"mailto:c@d.e",
+                                                  u"pellamy://f:1"}));
+    EXPECT_TRUE(findLinks(u"no links here: www. mailto:").empty());
+    EXPECT_TRUE(findLinks(u"").empty());
 }
 
 // Whatever a host sends, what is shown of it starts no line and turns no text round: each

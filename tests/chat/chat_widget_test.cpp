@@ -19,6 +19,8 @@ using namespace pellamy::chat;
 
 namespace {
 
+constexpr Colour kMaroon = 0x000080;
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,6 +150,50 @@ TEST_F(DisplayTest, ClickOnALinkSelectsAndReportsIt) {
     EXPECT_FALSE(display.linkAt(QPoint(display.viewport()->width() - 5, r.center().y())));
 }
 
+// Every link of a line looks like one the moment it is shown: underlined, in the palette's
+// link colour, whatever the line's own colour; the words around it keep the line's.
+TEST_F(DisplayTest, LinksAreUnderlinedInTheLinkColour) {
+    const QString line = "Ann chats: see https://example.org/x, or www.b.net. Bye";
+    display.addLine(line.toStdString(), kMaroon);
+    const QColor link = display.palette().color(QPalette::Link);
+    ASSERT_NE(link, toQColor(kMaroon));
+    struct Span {
+        QString text;
+        bool isLink;
+    } spans[] = {{"Ann", false},   {"see ", false},     {"https://example.org/x", true},
+                 {", or ", false}, {"www.b.net", true}, {". Bye", false}};
+    for (const Span& span : spans) {
+        const int at = static_cast<int>(line.indexOf(span.text));
+        for (int i = at; i < at + span.text.size(); ++i) {
+            const QTextCharFormat f = formatAt(0, i);
+            EXPECT_EQ(f.fontUnderline(), span.isLink) << span.text.toStdString() << " @" << i;
+            EXPECT_EQ(f.foreground().color(), span.isLink ? link : toQColor(kMaroon))
+                << span.text.toStdString() << " @" << i;
+        }
+    }
+
+    // On the screen: the link's own area holds its colour (the letters and the line under
+    // them), the plain words beside it none.
+    auto pixelsOf = [&](const QString& text, const QColor& colour) {
+        const int at = static_cast<int>(line.indexOf(text));
+        QTextCursor from(display.document());
+        from.setPosition(at);
+        QTextCursor to(display.document());
+        to.setPosition(at + static_cast<int>(text.size()));
+        const QRect area(display.cursorRect(from).topLeft(),
+                         display.cursorRect(to).bottomLeft() + QPoint(0, 3));
+        const QImage shown = display.viewport()->grab().toImage();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x)
+                count += shown.pixelColor(x, y) == colour;
+        return std::pair{count, area.width()};
+    };
+    const auto [underlined, width] = pixelsOf("https://example.org/x", link);
+    EXPECT_GE(underlined, width) << "no line under the link";
+    EXPECT_EQ(pixelsOf(", or ", link).first, 0);
+}
+
 TEST_F(DisplayTest, CopyPutsThePlainSelectionOnTheClipboard) {
     display.addLine("Max chats: one", kBlue);
     display.addLine("Ann chats: two", kBlue);
@@ -212,15 +258,57 @@ TEST(Entry, HoldsNoMoreBytesThanTheHostRelays) {
     EXPECT_EQ(entry.text(), QString(4095, 'a') + "b");
     QApplication::clipboard()->setText(QString(2000, QChar(0x20AC))); // 6000 bytes
     QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(entry.text(), QString(1365, QChar(0x20AC)));
+    EXPECT_EQ(entry.text(), QString(4095, 'a') + "b") << "a full box takes nothing more";
 }
 
-TEST(Entry, PasteReplacesTheWholeText) {
+// A paste goes where the caret is (over the selection, as in any field) and keeps what was
+// typed; of a long clipboard only what still fits in the 4096 bytes goes in, cut between
+// characters.
+TEST(Entry, PasteInsertsAtTheCaretWithinTheLimit) {
+    const QString euro(QChar(0x20AC)); // three bytes
+    struct Case {
+        const char* name;
+        QString typed;
+        int caret;
+        int selected; // characters selected from the caret on
+        QString clipboard;
+        bool byMenu;
+        QString expected;
+        int expectedCaret;
+    } cases[] = {
+        {"into the middle", "abc", 1, 0, "XY", false, "aXYbc", 3},
+        {"at the end", "abc", 3, 0, "XY", false, "abcXY", 5},
+        {"over a selection", "abcd", 1, 2, "XY", false, "aXYd", 3},
+        {"from the menu", "abc", 2, 0, "XY", true, "abXYc", 4},
+        {"cut to what fits", QString(4090, 'a'), 2, 0, euro.repeated(5), false,
+         "aa" + euro.repeated(2) + QString(4088, 'a'), 4},
+        {"a selection makes room", QString(4096, 'a'), 0, 3, euro.repeated(2), false,
+         euro + QString(4093, 'a'), 1},
+    };
+    for (const Case& c : cases) {
+        ChatEntry entry;
+        entry.show();
+        QTest::keyClick(&entry, Qt::Key_Shift); // the first key takes the prompt away
+        entry.setText(c.typed);
+        entry.setCursorPosition(c.caret);
+        if (c.selected > 0)
+            entry.setSelection(c.caret, c.selected);
+        QApplication::clipboard()->setText(c.clipboard);
+        if (c.byMenu)
+            entry.pasteAction()->trigger();
+        else
+            QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(entry.text(), c.expected) << c.name;
+        EXPECT_EQ(entry.cursorPosition(), c.expectedCaret) << c.name;
+        EXPECT_LE(entry.text().toUtf8().size(), 4096) << c.name;
+    }
+}
+
+// "Paste" from the menu before anything was typed puts the text in place of the prompt.
+TEST(Entry, PasteFromTheMenuReplacesThePrompt) {
     ChatEntry entry;
     entry.show();
-    QTest::keyClicks(&entry, "abc");
-    QApplication::clipboard()->setText("pasted");
-    entry.setCursorPosition(1);
-    QTest::keyClick(&entry, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(entry.text(), "pasted");
+    QApplication::clipboard()->setText("hello");
+    entry.pasteAction()->trigger();
+    EXPECT_EQ(entry.text(), "hello");
 }

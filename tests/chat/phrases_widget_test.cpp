@@ -7,9 +7,9 @@
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
 #include "chat/phrase_buttons.h"
-#include "chat/tphrases.h"
 #include "platform/error_report.h"
 #include "support/event_wait.h"
+#include "windows/tphrases.h"
 
 #include <QAction>
 #include <QFile>
@@ -200,7 +200,7 @@ TEST_F(PhrasesTest, ChatterSoundsAreHeardOrReadAndPlaySoundsGatesOnlyGameSounds)
 }
 
 TEST_F(PhrasesTest, APhraseFieldStopsAtFiftyCharacters) {
-    chat::Tphrases editor(nullptr);
+    windows::Tphrases editor(nullptr);
     QLineEdit* field = editor.field(1);
     editor.open(chat::phrasesFrom({}));
     field->clear();
@@ -217,7 +217,7 @@ TEST_F(PhrasesTest, DoneKeepsThePhrasesForTheNextStartAndAnyOtherCloseKeepsNothi
     {
         auto program = startSolo();
         client::Tchat& chat = program->chat();
-        chat::Tphrases& editor = program->phrases();
+        windows::Tphrases& editor = program->phrases();
         QAction* list = chat.findChild<QAction*>("PhraseList1");
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(editor.windowTitle(), "Pellamy - Phrase Buttons");

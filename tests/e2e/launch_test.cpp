@@ -82,7 +82,7 @@ TEST(Launch, TrueHostsOnThePortAndARemotePlayerCanLogInAndChat) {
     expectCleanExit(game);
 }
 
-TEST(Launch, CapitalTrueJoinsAndTheHostClosingEndsTheClient) {
+TEST(Launch, CapitalTrueJoinsAndTheHostClosingIsToldAfterItsLastWords) {
     Listener host("7772");
     ASSERT_TRUE(host.listening());
     Game game;
@@ -96,8 +96,15 @@ TEST(Launch, CapitalTrueJoinsAndTheHostClosingEndsTheClient) {
 
     host.connection(0)->Send(net::composeRaw("CMD_chat", "Ann chats: last words|clBlue"));
     host.connection(0)->Close();
+    // The window stays and says what happened, after what the host said last.
+    ASSERT_TRUE(game.waitForChat("The host closed the table.")) << game.report();
+    const QStringList chat = game.chat();
+    EXPECT_EQ(chat.indexOf("The host closed the table."), chat.indexOf("Ann chats: last words") + 1)
+        << chat.join('\n').toStdString();
+    test::settle(200);
+    EXPECT_TRUE(game.running());
+    game.terminate();
     expectCleanExit(game);
-    EXPECT_EQ(game.chat().back(), "Ann chats: last words");
 }
 
 TEST(Launch, TwoArgumentsConnectNowhere) {
@@ -145,7 +152,7 @@ TEST(Launch, ATakenPortStopsTheHostStartWithAnError) {
     expectCleanExit(game);
 }
 
-TEST(Launch, AClosingHostClosesEveryJoinedClient) {
+TEST(Launch, AClosingHostIsToldToEveryJoinedClient) {
     Game host;
     host.start({"Ann", "10.9.9.9", "true"});
     ASSERT_TRUE(host.waitForChat("You are Connected.")) << host.report();
@@ -157,6 +164,8 @@ TEST(Launch, AClosingHostClosesEveryJoinedClient) {
 
     host.terminate();
     expectCleanExit(host);
+    ASSERT_TRUE(guest.waitForChat("The host closed the table.")) << guest.report();
+    EXPECT_TRUE(guest.running());
+    guest.terminate();
     expectCleanExit(guest);
-    EXPECT_EQ(guest.chat().back(), "Ann is Connected.");
 }

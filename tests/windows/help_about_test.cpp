@@ -5,17 +5,23 @@
 #include "windows/makers_page.h"
 
 #include "client/client_core.h"
+#include "look/message_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,7 +60,33 @@ TEST(HelpWindow, OpensOnGamePlayAndEachButtonBringsItsPageAndTitle) {
         EXPECT_EQ(help.findChild<QLabel*>("label_caption")->text(), page.button);
         EXPECT_EQ(frontPage(help)->objectName(), page.memo);
         EXPECT_TRUE(frontPage(help)->isReadOnly());
+        // The page's button, and only it, shows which page is in front.
+        for (auto* other : help.findChildren<QPushButton*>()) {
+            if (other->objectName().startsWith("SelButton")) {
+                EXPECT_EQ(other->isChecked(), other == button)
+                    << page.button << ": " << other->text().toStdString();
+            }
+        }
         EXPECT_TRUE(frontPage(help)->toPlainText().contains(page.contains)) << page.button;
+    }
+}
+
+// No page is cut at the right: its text wraps in the window, and what cannot wrap (the
+// command lines, the licence) can be scrolled to.
+TEST(HelpWindow, NoPageIsCutAtTheRight) {
+    Thelp help;
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    for (int tag = 2; tag <= 6; ++tag) {
+        help.SelButton1Click(tag);
+        QCoreApplication::processEvents();
+        QTextBrowser* page = frontPage(help);
+        const int wide = static_cast<int>(std::ceil(page->document()->size().width()));
+        const int room = page->viewport()->width();
+        if (wide > room) {
+            EXPECT_TRUE(page->horizontalScrollBar()->isVisible()) << "page " << tag;
+            EXPECT_GE(page->horizontalScrollBar()->maximum(), wide - room - 1) << "page " << tag;
+        }
     }
 }
 
@@ -147,12 +179,28 @@ TEST_F(AboutTest, TheLinkOpensItsAddressWithEachSchemeType) {
     EXPECT_TRUE(about.isVisible()) << "the link leaves the window open";
 }
 
-TEST_F(AboutTest, AFailedOpenIsSilentAndTheBannerHidesTheWindow) {
+// Without a browser the click is not lost: a box says so and holds the address to copy.
+TEST_F(AboutTest, AFailedOpenShowsTheAddressToCopyAndTheBannerHidesTheWindow) {
     succeed = false;
+    about.setUrl({"www.example.org/pellamy", UrlType::Https});
     about.show();
     clickOn(link());
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.example.org/pellamy"});
     EXPECT_TRUE(about.isVisible());
+    auto* box = about.findChild<QMessageBox*>("box_address");
+    ASSERT_NE(box, nullptr) << "the failure passed in silence";
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains("No web browser could be started"))
+        << box->text().toStdString();
+    EXPECT_TRUE(box->text().contains("https://www.example.org/pellamy"));
+    EXPECT_TRUE(look::isDressed(box));
+    QApplication::clipboard()->clear();
+    clickOn(box->findChild<QPushButton*>("button_copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://www.example.org/pellamy");
+    box->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(about.findChild<QMessageBox*>("box_address"), nullptr);
     clickOn(about.findChild<QLabel*>("Image1"));
     EXPECT_TRUE(about.isHidden());
     EXPECT_EQ(opened.size(), 1u) << "the banner opens nothing";
@@ -169,6 +217,9 @@ TEST_F(AboutTest, ByDefaultTheLinkIsTheManualOnDisk) {
     EXPECT_TRUE(manual.isFile()) << page.address;
     EXPECT_EQ(manual.fileName(), kManualName);
     EXPECT_EQ(about.url().url(), page.url());
+    // The player reads what the link opens, not where it lies on the disk.
+    EXPECT_EQ(link()->text(), "Pellamy manual");
+    EXPECT_EQ(link()->toolTip(), QString::fromStdString(page.url()));
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The game options window and the spy list as a user works them.
 
+#include "discovery/table_list_view.h"
+#include "windows/connect_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/spylist_form.h"
 
 #include "client/client_state.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -146,6 +150,54 @@ TEST_F(SpylistTest, FollowsTheClientsList) {
     pointAt(0);
     window.popup_kickhimClick();
     EXPECT_TRUE(kicked.empty());
+}
+
+// The Host or Join window grows with what it has to say: a problem of any length is shown
+// whole below the fields, and no field or line is squeezed to make room for it.
+TEST(HostOrJoinWindow, GrowsToShowItsProblemAndNeverSquashesItsFields) {
+    Tconnect window;
+    window.setChoice("Ann", {"192.168.1.20"});
+    window.setInvitations({"pellamy://192.168.1.20", "pellamy://[2001:db8::20]:7772"},
+                          "pellamy://127.0.0.1");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString problems[] = {
+        {},
+        "Enter your name: the other players see it at the table.",
+        "Could not connect to the table at 192.168.1.20: Connection refused. Check the "
+        "address, or ask the host whether the table is open. " +
+            QString("A long reason, again and again. ").repeated(8),
+    };
+    for (const QString& problem : problems) {
+        window.setProblem(problem);
+        QCoreApplication::processEvents();
+        auto* shown = window.findChild<QLabel*>("label_problem");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->isVisible(), !problem.isEmpty());
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->wordWrap())
+                continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << "cut: \"" << label->text().left(40).toStdString() << "\"";
+        }
+        for (QWidget* field : {static_cast<QWidget*>(window.findChild<QLineEdit*>("edit_name")),
+                               static_cast<QWidget*>(window.findChild<QComboBox*>("combo_address")),
+                               static_cast<QWidget*>(window.tableList())}) {
+            ASSERT_NE(field, nullptr);
+            EXPECT_GE(field->height(),
+                      std::max(field->minimumSizeHint().height(), field->minimumHeight()))
+                << field->objectName().toStdString() << " squashed with problem \""
+                << problem.left(30).toStdString() << "\"";
+        }
+        // The problem stands inside its panel, above the buttons.
+        const QRect inWindow(shown->mapTo(&window, QPoint(0, 0)), shown->size());
+        const QRect buttons(window.findChild<QPushButton*>("button_join")->pos(),
+                            window.findChild<QPushButton*>("button_join")->size());
+        if (!problem.isEmpty()) {
+            EXPECT_LE(inWindow.bottom(), buttons.top());
+        }
+        EXPECT_LE(buttons.bottom(), window.height());
+    }
 }
 
 } // namespace

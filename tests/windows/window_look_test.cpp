@@ -5,21 +5,25 @@
 //
 // Set PELLAMY_SHOTS to a folder to keep the pictures.
 
-#include "chat/tphrases.h"
+#include "app/table_choice.h"
 #include "client/client_state.h"
+#include "look/message_box.h"
+#include "look/side_window.h"
 #include "tally/tally_records.h"
-#include "tally/tallylist_form.h"
 #include "windows/about_form.h"
 #include "windows/download_form.h"
 #include "windows/gamestart_form.h"
 #include "windows/help_form.h"
-#include "windows/side_window_style.h"
 #include "windows/spylist_form.h"
+#include "windows/tallylist_form.h"
+#include "windows/tphrases.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -168,18 +172,31 @@ const WindowCase kWindows[] = {
     {"About", [] { return std::make_unique<Tabout>(); }},
     {"Tally",
      [] {
-         auto tally = std::make_unique<tally::Ttallylist>(followedVodu());
+         auto tally = std::make_unique<windows::Ttallylist>(followedVodu());
          tally->loadchecklist({"You", "Vodu", "", "", "", ""}, 1);
          tally->refresh();
          return tally;
      }},
-    {"PhraseEditor", [] { return std::make_unique<chat::Tphrases>(nullptr); }},
+    {"PhraseEditor", [] { return std::make_unique<windows::Tphrases>(nullptr); }},
     {"LobbyDownload", [] { return std::make_unique<Tdownload>(); }},
+    // The game's message boxes and its name prompt wear the same look.
+    {"Question",
+     [] {
+         return std::unique_ptr<QWidget>(look::messageBox(
+             QMessageBox::Question, "A game is being played at this table. Leave it?",
+             QMessageBox::Yes | QMessageBox::No, nullptr));
+     }},
+    {"AddressToCopy",
+     [] {
+         return std::unique_ptr<QWidget>(
+             look::showAddressToCopy("https://www.example.org/pellamy", nullptr));
+     }},
+    {"NamePrompt", [] { return std::unique_ptr<QWidget>(app::namePrompt("Ann", nullptr)); }},
 };
 
 TEST_P(WindowLook, BackgroundReachesEveryEdgeAndCaptionsStandOut) {
     std::unique_ptr<QWidget> window = GetParam().make();
-    ASSERT_NE(qobject_cast<SideWindow*>(window.get()), nullptr) << "not dressed as a side window";
+    ASSERT_TRUE(look::isDressed(window.get())) << "not dressed as a side window";
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const QImage shown =
@@ -188,7 +205,7 @@ TEST_P(WindowLook, BackgroundReachesEveryEdgeAndCaptionsStandOut) {
         shown.save(QDir(dir).filePath(QString("look-%1.png").arg(GetParam().name)));
 
     // The picture behind the window, pixel for pixel along its whole rim.
-    const QImage wood = sideWindowBackground(window->size());
+    const QImage wood = look::sideWindowBackground(window->size());
     ASSERT_EQ(wood.size(), shown.size());
     const int right = shown.width() - 1, bottom = shown.height() - 1;
     std::vector<QPoint> rim;

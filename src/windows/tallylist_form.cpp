@@ -1,14 +1,15 @@
-#include "tally/tallylist_form.h"
+#include "windows/tallylist_form.h"
+
+#include "look/message_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pellamy::tally {
+namespace pellamy::windows {
 
 namespace {
 
@@ -46,13 +47,9 @@ QLabel* heading(QWidget* parent, const QString& caption) {
 
 } // namespace
 
-Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
-    : windows::SideWindow(parent), records_(records), confirm_([this](const QString& question) {
-          QMessageBox ask(QMessageBox::Question, "Pellamy", question,
-                          QMessageBox::Yes | QMessageBox::No, this);
-          ask.setTextFormat(Qt::PlainText);
-          return ask.exec() == QMessageBox::Yes;
-      }) {
+Ttallylist::Ttallylist(tally::TallyRecords& records, QWidget* parent)
+    : look::SideWindow(parent), records_(records),
+      confirm_([this](const QString& question) { return look::askYesNo(question, this); }) {
     setObjectName("Ttallylist");
     setWindowTitle("Pellamy - Tally List");
     // The two lists on the left.
@@ -90,7 +87,8 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     QFrame* his = panel(this, "panel_his");
     auto* hisGrid = new QGridLayout(his);
     hisGrid->setContentsMargins(12, 8, 12, 10);
-    label_hisnametop_ = heading(his, "XX's Tally");
+    // Until a followed player is chosen the panel names no one.
+    label_hisnametop_ = heading(his, "Choose a Player Being Tallied");
     label_hisnametop_->setObjectName("label_hisnametop");
     hisGrid->addWidget(label_hisnametop_, 0, 0, 1, 3);
     auto* total = plain("Total", his);
@@ -103,7 +101,7 @@ Ttallylist::Ttallylist(TallyRecords& records, QWidget* parent)
     }
     hisGrid->addWidget(total, 1, 1);
     hisGrid->addWidget(session, 1, 2);
-    label_hisname_ = plain("XX Wins:", his);
+    label_hisname_ = plain("His Wins:", his);
     label_hisname_->setObjectName("label_hisname");
     const std::array<QLabel*, 4> rows = {plain("Number of Games", his), label_hisname_,
                                          plain("Your Wins:", his), plain("Neither Won:", his)};
@@ -181,7 +179,7 @@ void Ttallylist::afterTick(QListWidget* list, QListWidgetItem* item,
 void Ttallylist::loadchecklist(const std::array<std::string, 6>& seatCaptions, int myseat) {
     drawing_ = true;
     checklist_->clear();
-    for (const CheckItem& entry : records_.loadchecklist(seatCaptions, myseat)) {
+    for (const tally::CheckItem& entry : records_.loadchecklist(seatCaptions, myseat)) {
         auto* item = new QListWidgetItem(text(entry.name), checklist_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
@@ -275,7 +273,7 @@ void Ttallylist::showChecklistTicks() {
 }
 
 void Ttallylist::showMine() {
-    const StringGrid& grid = records_.stringgrid_scores();
+    const tally::StringGrid& grid = records_.stringgrid_scores();
     for (int c = 1; c <= 4; ++c)
         mylabels_[static_cast<std::size_t>(c - 1)]->setText(text(grid.cell(c, 0)));
 }
@@ -291,4 +289,4 @@ void Ttallylist::showOpponent() {
         labels_[i]->setText(text(values[i]));
 }
 
-} // namespace pellamy::tally
+} // namespace pellamy::windows

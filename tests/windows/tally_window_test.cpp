@@ -2,7 +2,7 @@
 // asks, the counters it shows, and a tally read back from its file.
 
 #include "tally/tally_book.h"
-#include "tally/tallylist_form.h"
+#include "windows/tallylist_form.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +20,8 @@
 
 namespace pellamy::tally {
 namespace {
+
+using windows::Ttallylist;
 
 const std::array<std::string, 6> kSeats = {"You", "Vodu", "Ann", "<Waiting>", "Bob", "<Waiting>"};
 
@@ -160,7 +162,11 @@ TEST_F(TallyWindowTest, SelectingAnOpponentShowsHisCountersAndTheyFollowEachGame
     records.follow("Vodu");
     records.follow("Ann");
     window.refresh();
-    EXPECT_EQ(label("label_hisname"), "XX Wins:");
+    // Before a choice the panel shows no placeholder name.
+    for (const char* name : {"label_hisnametop", "label_hisname"})
+        EXPECT_FALSE(label(name).contains("XX")) << label(name).toStdString();
+    EXPECT_EQ(label("label_hisnametop"), "Choose a Player Being Tallied");
+    EXPECT_EQ(label("label_hisname"), "His Wins:");
     select(0);
     EXPECT_EQ(label("label_hisnametop"), "Vodu's Tally");
 

@@ -1,4 +1,4 @@
-#include "chat/tphrases.h"
+#include "windows/tphrases.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pellamy::chat {
+namespace pellamy::windows {
 
-Tphrases::Tphrases(QWidget* mainWindow) : windows::SideWindow(mainWindow, Qt::Tool) {
+Tphrases::Tphrases(QWidget* mainWindow) : look::SideWindow(mainWindow, Qt::Tool) {
     setObjectName("Tphrases");
     setWindowTitle("Pellamy - Phrase Buttons");
     setModal(false);
@@ -20,12 +20,12 @@ Tphrases::Tphrases(QWidget* mainWindow) : windows::SideWindow(mainWindow, Qt::To
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    for (int n = 1; n <= kPhraseButtons; ++n) {
+    for (int n = 1; n <= chat::kPhraseButtons; ++n) {
         // The tenth button sits where a keyboard has its 0.
         QLabel* label = caption(QStringLiteral("Phrase Button %1:").arg(n % 10), card, 12);
         auto* edit = new QLineEdit(card);
         edit->setObjectName(QStringLiteral("phrase%1").arg(n));
-        edit->setMaxLength(kPhraseLength);
+        edit->setMaxLength(chat::kPhraseLength);
         edit->setMinimumWidth(300);
         label->setBuddy(edit);
         grid->addWidget(label, n - 1, 0, Qt::AlignRight);
@@ -48,7 +48,7 @@ Tphrases::Tphrases(QWidget* mainWindow) : windows::SideWindow(mainWindow, Qt::To
     setFixedSize(sizeHint());
 }
 
-void Tphrases::open(const Phrases& current) {
+void Tphrases::open(const chat::Phrases& current) {
     for (std::size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->setText(QString::fromStdString(current[i]));
     setFixedSize(sizeHint());
@@ -61,11 +61,11 @@ void Tphrases::open(const Phrases& current) {
 }
 
 void Tphrases::doneClick() {
-    Phrases kept;
+    chat::Phrases kept;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        kept[i] = keptPhrase(fields_[i]->text().toStdString());
+        kept[i] = chat::keptPhrase(fields_[i]->text().toStdString());
     emit done(kept);
     hide();
 }
 
-} // namespace pellamy::chat
+} // namespace pellamy::windows

@@ -8,8 +8,8 @@
 // The window draws only what the records hold: after the client counted a game or a
 // perfect turn, refresh() shows it, whether the window is open or not.
 
+#include "look/side_window.h"
 #include "tally/tally_records.h"
-#include "windows/side_window_style.h"
 
 #include <QString>
 
@@ -21,16 +21,16 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
-namespace pellamy::tally {
+namespace pellamy::windows {
 
-class Ttallylist : public windows::SideWindow {
+class Ttallylist : public look::SideWindow {
     Q_OBJECT
 
 public:
     // Asks a Yes/No question; true for Yes.
     using Confirm = std::function<bool(const QString& question)>;
 
-    explicit Ttallylist(TallyRecords& records, QWidget* parent = nullptr);
+    explicit Ttallylist(tally::TallyRecords& records, QWidget* parent = nullptr);
 
     // A message box unless a test answers instead.
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
@@ -54,7 +54,7 @@ private:
     // Runs a tick handler after the list has finished its own handling of the click.
     void afterTick(QListWidget* list, QListWidgetItem* item, void (Ttallylist::*handler)(int));
 
-    TallyRecords& records_;
+    tally::TallyRecords& records_;
     Confirm confirm_;
     QListWidget* checklist_ = nullptr;
     QListWidget* listbox_tally_ = nullptr;
@@ -66,4 +66,4 @@ private:
     bool drawing_ = false;
 };
 
-} // namespace pellamy::tally
+} // namespace pellamy::windows

@@ -4,7 +4,7 @@
 // window. "Done" hands the ten texts on and closes; any other close keeps nothing.
 
 #include "chat/phrase_rules.h"
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include <QList>
 
@@ -14,16 +14,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace pellamy::chat {
+namespace pellamy::windows {
 
-class Tphrases : public windows::SideWindow {
+class Tphrases : public look::SideWindow {
     Q_OBJECT
 public:
     // `mainWindow` is the window it opens centred on.
     explicit Tphrases(QWidget* mainWindow);
 
     // Fills the fields with the buttons' phrases and shows the editor over the main window.
-    void open(const Phrases& current);
+    void open(const chat::Phrases& current);
 
     QLineEdit* field(int n) const { return fields_.at(static_cast<std::size_t>(n - 1)); }
     QPushButton* doneButton() const { return done_; }
@@ -37,9 +37,9 @@ signals:
 private:
     void doneClick();
 
-    std::array<QLineEdit*, kPhraseButtons> fields_{};
+    std::array<QLineEdit*, chat::kPhraseButtons> fields_{};
     QList<QLabel*> captions_;
     QPushButton* done_;
 };
 
-} // namespace pellamy::chat
+} // namespace pellamy::windows

@@ -11,14 +11,15 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QFrame>
 #include <QImage>
+#include <QPalette>
 
 class QLabel;
 
-namespace pellamy::windows {
+namespace pellamy::look {
 
-namespace look {
 // Text straight on the wood.
 inline const QColor kLightText{0xfa, 0xf1, 0xd6};
 // Text on parchment, on buttons and in fields.
@@ -26,11 +27,14 @@ inline const QColor kDarkText{0x2e, 0x1c, 0x10};
 inline const QColor kParchment{0xf6, 0xea, 0xcc};
 inline const QColor kField{0xfd, 0xf8, 0xea};
 inline const QColor kRim{0x5a, 0x34, 0x18};
-} // namespace look
 
 // The planks behind a side window of `size`: the middle of the stored picture, scaled up
 // only for a window larger than it (a drawn stand-in when the picture is missing).
 QImage sideWindowBackground(QSize size);
+// The font and colours of a side window (light text on the wood, dark on fields and
+// buttons); dress() gives them to dialogs that are not SideWindows.
+QFont sideWindowFont();
+QPalette sideWindowPalette();
 
 class SideWindow : public QDialog {
     Q_OBJECT
@@ -51,4 +55,4 @@ private:
     QImage background_;
 };
 
-} // namespace pellamy::windows
+} // namespace pellamy::look

@@ -1,8 +1,9 @@
-#include "windows/side_window_style.h"
+#include "look/side_window.h"
 
 #include "platform/jpeg_image.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -11,7 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace pellamy::windows {
+namespace pellamy::look {
 
 namespace {
 
@@ -27,10 +28,10 @@ public:
         setFrameShape(QFrame::NoFrame);
         QPalette ink = palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            ink.setColor(group, QPalette::WindowText, look::kDarkText);
-            ink.setColor(group, QPalette::Text, look::kDarkText);
+            ink.setColor(group, QPalette::WindowText, kDarkText);
+            ink.setColor(group, QPalette::Text, kDarkText);
         }
-        ink.setColor(QPalette::Window, look::kParchment);
+        ink.setColor(QPalette::Window, kParchment);
         setPalette(ink);
     }
 
@@ -43,10 +44,10 @@ protected:
         p.setBrush(QColor(0, 0, 0, 70));
         p.drawRoundedRect(card.translated(1, 1), 6, 6);
         QLinearGradient paper(card.topLeft(), card.bottomLeft());
-        paper.setColorAt(0, look::kParchment.lighter(103));
-        paper.setColorAt(1, look::kParchment.darker(104));
+        paper.setColorAt(0, kParchment.lighter(103));
+        paper.setColorAt(1, kParchment.darker(104));
         p.setBrush(paper);
-        p.setPen(QPen(look::kRim, 1));
+        p.setPen(QPen(kRim, 1));
         p.drawRoundedRect(card, 6, 6);
     }
 };
@@ -81,32 +82,39 @@ QImage sideWindowBackground(QSize size) {
     return out;
 }
 
-SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+QFont sideWindowFont() {
     QFont font("Arial");
     font.setPixelSize(12);
-    setFont(font);
+    return font;
+}
 
-    QPalette colours = palette();
+QPalette sideWindowPalette() {
+    QPalette colours = QApplication::palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::WindowText, look::kLightText);
-        colours.setColor(group, QPalette::Text, look::kDarkText);
-        colours.setColor(group, QPalette::ButtonText, look::kDarkText);
+        colours.setColor(group, QPalette::WindowText, kLightText);
+        colours.setColor(group, QPalette::Text, kDarkText);
+        colours.setColor(group, QPalette::ButtonText, kDarkText);
         colours.setColor(group, QPalette::Highlight, QColor(0x7a, 0x4a, 0x22));
-        colours.setColor(group, QPalette::HighlightedText, look::kLightText);
+        colours.setColor(group, QPalette::HighlightedText, kLightText);
     }
     colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xc8, 0xb8, 0x98));
     colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7a, 0x68, 0x50));
     // A disabled button keeps readable (if faded) words on its brass.
     colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x7a, 0x68, 0x50));
     colours.setColor(QPalette::Window, QColor(0x4a, 0x2c, 0x16));
-    colours.setColor(QPalette::Base, look::kField);
-    colours.setColor(QPalette::AlternateBase, look::kParchment);
+    colours.setColor(QPalette::Base, kField);
+    colours.setColor(QPalette::AlternateBase, kParchment);
     colours.setColor(QPalette::Button, QColor(0xde, 0xb0, 0x58));
     colours.setColor(QPalette::Link, QColor(0x1a, 0x3c, 0x8c));
     colours.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x74, 0x58));
+    return colours;
+}
+
+SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+    setFont(sideWindowFont());
     // The palette, not a style sheet: a sheet would cut the window's colours and font off
     // from the widgets inside it, and every style draws buttons and fields from it.
-    setPalette(colours);
+    setPalette(sideWindowPalette());
 }
 
 QFrame* SideWindow::panel(QWidget* parent, const QString& objectName) {
@@ -134,7 +142,7 @@ bool SideWindow::event(QEvent* event) {
                 continue;
             QPalette ink = field->palette();
             for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                ink.setColor(group, QPalette::WindowText, look::kDarkText);
+                ink.setColor(group, QPalette::WindowText, kDarkText);
             field->setPalette(ink);
         }
     }
@@ -163,4 +171,4 @@ void SideWindow::paintEvent(QPaintEvent* event) {
     painter.drawImage(0, 0, background_);
 }
 
-} // namespace pellamy::windows
+} // namespace pellamy::look
