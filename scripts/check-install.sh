@@ -19,10 +19,16 @@ fail() {
 
 DESTDIR=$dest cmake --install "$build" >/dev/null
 usr=$dest/usr
-[[ -x $usr/games/pellamy && -x $usr/games/pellamy-host && -x $usr/games/pellamy-tally ]] ||
+[[ -x $usr/games/pellamy && -x $usr/games/pellamy-host && -x $usr/games/pellamy-tally &&
+    -x $usr/games/orbecklobby ]] ||
     fail "the programs are not in $usr/games"
 
 desktop-file-validate "$usr/share/applications/$app_id.desktop"
+desktop-file-validate "$usr/share/applications/org.pellamy.OrbeckLobby.desktop"
+# The lobby starts without a display for its usage, and sits beside the game, where
+# "Play with Others" looks first.
+"$usr/games/orbecklobby" --help | grep -q '^usage: orbecklobby' ||
+    fail "the installed lobby does not start"
 # Invitation links (pellamy://ADDRESS) reach the game: the desktop's cache of handlers,
 # built from the installed entry, names it for the scheme, and the entry passes the link on.
 update-desktop-database "$usr/share/applications"
@@ -31,7 +37,7 @@ grep -qxE "x-scheme-handler/pellamy=$app_id\.desktop;?" "$usr/share/applications
 grep -qx 'Exec=pellamy %u' "$usr/share/applications/$app_id.desktop" ||
     fail "the desktop entry does not pass the link to the program"
 appstreamcli validate --no-net --explain "$usr/share/metainfo/$app_id.metainfo.xml"
-for page in "$usr"/share/man/man6/pellamy*.6; do
+for page in "$usr"/share/man/man6/pellamy*.6 "$usr"/share/man/man6/orbecklobby.6; do
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "$page: $warnings"
 done
@@ -81,7 +87,9 @@ data=$home/.local/share/Pellamy
 deb=$(ls "$build"/pellamy_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/games/pellamy ./usr/games/pellamy-host ./usr/games/pellamy-tally \
-    "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml" \
+    ./usr/games/orbecklobby ./usr/share/applications/org.pellamy.OrbeckLobby.desktop \
+    ./usr/share/man/man6/orbecklobby.6 "./usr/share/applications/$app_id.desktop" \
+    "./usr/share/metainfo/$app_id.metainfo.xml" \
     "./usr/share/icons/hicolor/48x48/apps/$app_id.png" \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" ./usr/share/man/man6/pellamy.6 \
     ./usr/share/man/man6/pellamy-host.6 ./usr/share/man/man6/pellamy-tally.6 \
@@ -89,4 +97,5 @@ for path in ./usr/games/pellamy ./usr/games/pellamy-host ./usr/games/pellamy-tal
     grep -q " $path\$" <<<"$contents" || fail "$deb lacks $path"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "$deb names no Qt dependency"
+dpkg-deb -f "$deb" Depends | grep -q libavahi-client3 || fail "$deb names no Avahi dependency"
 echo "check-install: the installed game and $(basename "$deb") are complete"

@@ -11,9 +11,14 @@ packages=(
     # is the format check of scripts/test.sh
     g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     # libraries the program links: Qt widgets, sound, the X11 platform plugin, JPEG
-    # board art, libcurl for the lobby download, LZ4
+    # board art, libcurl for the lobby download, LZ4, the Avahi client (tables announce
+    # themselves and are found on the local network)
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
-    libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev
+    libgl-dev libjpeg62-turbo-dev libcurl4-openssl-dev liblz4-dev libavahi-client-dev
+    # the discovery tests run machines of their own (network, mount and process namespaces,
+    # joined by a bridge), each with its own system bus and Avahi daemon; util-linux's
+    # unshare and nsenter come with every Debian system
+    avahi-daemon dbus
     # the service database (/etc/services): the program and its tests accept a port by
     # its service name, and a minimal system has none
     netbase

@@ -5,7 +5,9 @@
 # docs/tally-window.png, docs/spy-list.png, docs/help-window.png, docs/about-window.png and
 # docs/host-or-join.png opened from the menus: builds the screenshot player in build/ and
 # lets it play a solo game (about a minute, at the computer player's own pace) on the
-# offscreen platform.
+# offscreen platform. Without an Avahi daemon the Host or Join window's list of tables is
+# empty: tools/make_lobby_screenshot.sh remakes that picture with the tables of a test
+# network.
 #   bash tools/make_screenshots.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,12 +1,15 @@
 // pellamy-host: a table host without a window, for a machine that stays on. The first
 // connection takes slot 1 and with it the hosting player's powers.
 //
-//   pellamy-host [--port N] [--expert]      (7772 by default)
+//   pellamy-host [--port N] [--expert] [--name NAME] [--no-announce]   (7772 by default)
 //
-// Prints one line per connection, login, disconnect, game start and winner. SIGINT or
-// SIGTERM closes every connection in an orderly way and exits 0; a port that cannot be
-// bound ends the program at once with a message and exit code 1.
+// Prints one line per connection, login, disconnect, game start and winner. While it
+// listens, the table is announced on the local network (through the Avahi daemon, as
+// "NAME at MACHINE") unless --no-announce; problems with that go to stderr and change
+// nothing else. SIGINT or SIGTERM closes every connection in an orderly way and exits 0;
+// a port that cannot be bound ends the program at once with a message and exit code 1.
 
+#include "discovery/table_announcement.h"
 #include "host/tserver.h"
 #include "net/tsock.h"
 #include "platform/termination_signals.h"
@@ -16,15 +19,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
 void usage(std::FILE* to) {
-    std::fprintf(to, "usage: pellamy-host [--port N] [--expert]\n"
+    std::fprintf(to, "usage: pellamy-host [--port N] [--expert] [--name NAME] [--no-announce]\n"
                      "Hosts a Pellamy table on TCP port N (7772 by default).\n"
-                     "  --expert  the computer player Vodu plays the best possible moves\n"
-                     "            instead of its usual table of preferences\n");
+                     "  --expert       the computer player Vodu plays the best possible moves\n"
+                     "                 instead of its usual table of preferences\n"
+                     "  --name NAME    the table's name in the lobbies of the local network:\n"
+                     "                 \"NAME at MACHINE\" (NAME is \"Table\" by default)\n"
+                     "  --no-announce  do not announce the table on the local network\n");
 }
 
 bool validPort(const std::string& text) {
@@ -48,6 +55,19 @@ std::string listenAdvice(const std::string& port, int error) {
     return "port " + port + " could not be opened";
 }
 
+pellamy::discovery::TableStatus tableStatus(const pellamy::host::TServer& server) {
+    const pellamy::host::TableSummary summary = server.tableSummary();
+    pellamy::discovery::TableStatus status;
+    status.version = pellamy::host::kVersion;
+    status.seated = summary.seated;
+    status.spectators = summary.spectators;
+    status.gameOn = summary.gameOn;
+    // The marks of the last game stand until the first player chooses again.
+    status.marks = summary.markstowin;
+    status.full = summary.full;
+    return status;
+}
+
 void printLine(const QString& line) {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
@@ -57,7 +77,9 @@ void printLine(const QString& line) {
 
 int main(int argc, char** argv) {
     std::string port = "7772";
+    std::string name = "Table";
     bool expert = false;
+    bool announce = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -66,6 +88,18 @@ int main(int argc, char** argv) {
         }
         if (arg == "--expert") {
             expert = true;
+            continue;
+        }
+        if (arg == "--no-announce") {
+            announce = false;
+            continue;
+        }
+        if (arg == "--name" || arg.rfind("--name=", 0) == 0) {
+            if (arg == "--name" && i + 1 >= argc) {
+                std::fprintf(stderr, "pellamy-host: --name needs a name\n");
+                return 2;
+            }
+            name = arg == "--name" ? argv[++i] : arg.substr(7);
             continue;
         }
         if (arg == "--port" && i + 1 < argc) {
@@ -98,10 +132,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::unique_ptr<pellamy::discovery::TableAnnouncement> announcement;
+    if (announce) {
+        announcement = std::make_unique<pellamy::discovery::TableAnnouncement>(
+            QString::fromLocal8Bit(name.c_str()), server.listeningPort());
+        QObject::connect(announcement.get(), &pellamy::discovery::TableAnnouncement::notice,
+                         [](const QString& line) {
+                             std::fprintf(stderr, "pellamy-host: %s\n",
+                                          line.toLocal8Bit().constData());
+                         });
+        QObject::connect(&server, &pellamy::host::TServer::tableChanged, announcement.get(),
+                         [&] { announcement->setStatus(tableStatus(server)); });
+        announcement->start(tableStatus(server));
+    }
+
     pellamy::platform::TerminationSignals termination;
     QObject::connect(&termination, &pellamy::platform::TerminationSignals::terminationRequested,
-                     &app, [&server] {
+                     &app, [&server, &announcement] {
                          printLine("Closing every connection");
+                         // Withdrawn from the network first, so lobbies drop it at once.
+                         announcement.reset();
                          server.closeAll();
                          QCoreApplication::quit();
                      });

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 using namespace pellamy;
 
 int main(int argc, char** argv) {
+    // Started by the lobby, the game writes to the standard error it inherited, which may
+    // belong to a program that has ended (the game that started the lobby): a write there
+    // must fail quietly, not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // A link is the only argument of a start from a browser or a mail program; a second
     // start hands it to the running game.

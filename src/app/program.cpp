@@ -108,6 +108,7 @@ void Program::wire() {
         }
         hostedPort_ = server_.listeningPort();
         chat_.setHostPort(std::to_string(hostedPort_));
+        announceTable();
     });
     chat_.setSoundPlayer(
         [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
@@ -208,6 +209,34 @@ void Program::wire() {
                      [this] { about_.URLClick(); });
 }
 
+void Program::announceTable() {
+    // A solo game is nobody else's business.
+    if (client::processparams(options_.arguments).mode != client::LaunchPlan::Mode::Host)
+        return;
+    announcement_ = std::make_unique<discovery::TableAnnouncement>(
+        QString::fromStdString(chat_.state().myname), hostedPort_);
+    QObject::connect(announcement_.get(), &discovery::TableAnnouncement::notice,
+                     [](const QString& line) {
+                         std::fprintf(stderr, "pellamy: %s\n", line.toLocal8Bit().constData());
+                     });
+    QObject::connect(&server_, &host::TServer::tableChanged, announcement_.get(),
+                     [this] { announcement_->setStatus(tableStatus()); });
+    announcement_->start(tableStatus());
+}
+
+discovery::TableStatus Program::tableStatus() {
+    const host::TableSummary summary = server_.tableSummary();
+    discovery::TableStatus status;
+    status.version = host::kVersion;
+    status.seated = summary.seated;
+    status.spectators = summary.spectators;
+    status.gameOn = summary.gameOn;
+    // Between games, the marks the host has chosen for the next one.
+    status.marks = summary.gameOn ? summary.markstowin : gamestart_.playtoscore();
+    status.full = summary.full;
+    return status;
+}
+
 void Program::viewTally() {
     tallylist_.loadchecklist(seatCaptions(chat_.state()), chat_.state().myseat);
     tallylist_.show();
@@ -289,6 +318,8 @@ void Program::finish() {
     if (finished_)
         return;
     finished_ = true;
+    // The table is withdrawn from the network before it closes.
+    announcement_.reset();
     // Every client at the table learns at once that the host is gone.
     server_.closeAll();
     if (auto failed = tally_.save())

@@ -16,6 +16,7 @@
 #include "chat/tphrases.h"
 #include "client/tally_link.h"
 #include "client/tchat.h"
+#include "discovery/table_announcement.h"
 #include "host/tserver.h"
 #include "platform/error_report.h"
 #include "platform/sound_player.h"
@@ -85,6 +86,8 @@ public:
     windows::Tdownload& download() { return download_; }
     windows::Tconnect& connectWindow() { return connect_; }
     host::TServer& server() { return server_; }
+    // The announcement of the table this program hosts for others (none in a solo game).
+    discovery::TableAnnouncement* announcement() { return announcement_.get(); }
     tally::TallyBook& tally() { return tally_; }
 
     // What leaves this table for another: receives the launch arguments of the new one.
@@ -106,6 +109,9 @@ private:
     bool atTable();
     void wire();
     void viewTally();
+    // A table hosted for others is announced on the network while it listens.
+    void announceTable();
+    discovery::TableStatus tableStatus();
 
     ProgramOptions options_;
     client::Tchat chat_;
@@ -125,6 +131,7 @@ private:
     windows::Tconnect connect_;
     std::function<void(std::vector<std::string>)> tableSwitch_;
     std::uint16_t hostedPort_ = 0; // the own host's port, once it listens
+    std::unique_ptr<discovery::TableAnnouncement> announcement_;
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;

@@ -25,7 +25,11 @@ RandomSource clockSeededRandom() {
 TServer::TServer(std::string port, TServerTimings timings, QObject* parent)
     : QObject(parent), port_(std::move(port)), engine_(*this, clockSeededRandom()),
       socktimer_(
-          timings.socktimerMs, [this] { engine_.socktimerTimer(); },
+          timings.socktimerMs,
+          [this] {
+              engine_.socktimerTimer();
+              checkTable();
+          },
           [this] { return !engine_.queueEmpty(); }, this),
       loginTimeoutMs_(timings.loginTimeoutMs),
       connectionRate_(net::limits::kConnectionsPerWindow, net::limits::kConnectionWindow.count()) {
@@ -57,6 +61,27 @@ void TServer::setRandomSource(std::function<int(int n)> random) {
     engine_.setRandomSource(std::move(random));
 }
 
+TableSummary TServer::tableSummary() const {
+    TableSummary summary;
+    for (int slot = 1; slot <= kLastSlot; ++slot) {
+        // A connection still waiting for its login is nobody the table shows yet.
+        if (engine_.seated(slot))
+            ++(slot <= kSeatCount ? summary.seated : summary.spectators);
+    }
+    summary.gameOn = engine_.gameon();
+    summary.markstowin = engine_.markstowin();
+    summary.full = engine_.chooseSlot() == kFullSlot;
+    return summary;
+}
+
+void TServer::checkTable() {
+    const TableSummary now = tableSummary();
+    if (now == lastSummary_)
+        return;
+    lastSummary_ = now;
+    emit tableChanged();
+}
+
 int TServer::connectionCount() const {
     int count = 0;
     for (net::TSock* conn : conns_)
@@ -82,6 +107,7 @@ void TServer::closeAll() {
     if (Sock1.Listen())
         Sock1.Close();
     engine_.shutdown();
+    checkTable();
 }
 
 net::TSock* TServer::connectionOf(net::TSock* sender) const {
@@ -134,6 +160,7 @@ void TServer::Sock1Accept(net::TSock*) {
         conn->OnRead = Sock1.OnRead;
         log("Connection from " + conn->HostName + " in slot " + std::to_string(slot));
         engine_.seat(slot, address);
+        checkTable();
         // A connection that never logs in would hold its slot for ever.
         QTimer::singleShot(loginTimeoutMs_, conn, [this, conn, slot] {
             if (conns_[static_cast<std::size_t>(slot)] != conn || engine_.player(slot).loggedin)
@@ -181,6 +208,7 @@ void TServer::tempsockInfo(net::TSock* sender, net::SocketInfo kind, const std::
     readers_[static_cast<std::size_t>(slot)].clear();
     sender->deleteLater();
     engine_.connectionClosed(slot);
+    checkTable();
 }
 
 void TServer::disconnectsock(int slot) {
@@ -196,6 +224,7 @@ void TServer::timerpauseTimer() {
     } catch (const std::exception& e) {
         log(std::string("Pause timer: ") + e.what());
     }
+    checkTable();
 }
 
 void TServer::sendTo(int slot, const std::string& message) {

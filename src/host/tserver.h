@@ -32,6 +32,18 @@ struct TServerTimings {
     int loginTimeoutMs = static_cast<int>(net::limits::kLoginTimeout.count());
 };
 
+// How the table stands, as it is announced to lobbies: seats and spectator places held by
+// logged-in players, whether a game is on and to how many marks, whether a newcomer would be
+// turned away.
+struct TableSummary {
+    int seated = 0;
+    int spectators = 0;
+    bool gameOn = false;
+    int markstowin = 0;
+    bool full = false;
+    friend bool operator==(const TableSummary&, const TableSummary&) = default;
+};
+
 class TServer : public QObject, private HostActions {
     Q_OBJECT
 public:
@@ -57,11 +69,14 @@ public:
     bool timerpauseActive() const { return timerpause_.isActive(); }
     // Open connections.
     int connectionCount() const;
+    TableSummary tableSummary() const;
 
 signals:
     // One line per connection, login, disconnect, game start and winner, and per
     // message that had to be dropped. While nothing is connected the lines go to stderr.
     void logLine(const QString& line);
+    // tableSummary() changed: a connection came or went, a game started or ended.
+    void tableChanged();
 
 private:
     void Sock1Accept(net::TSock* sender);
@@ -75,6 +90,7 @@ private:
     // for each reason, counting the others).
     void turnAway(net::TSock* conn, DropLog& reasonLog, const std::string& why,
                   const std::string& farewell = {});
+    void checkTable();
 
     // HostActions
     void sendTo(int slot, const std::string& message) override;
@@ -97,6 +113,7 @@ private:
     DropLog waitingTurnedAway_{net::limits::kDropReportInterval.count()};
     DropLog rateTurnedAway_{net::limits::kDropReportInterval.count()};
     DropLog fullTurnedAway_{net::limits::kDropReportInterval.count()};
+    TableSummary lastSummary_;
 };
 
 } // namespace pellamy::host

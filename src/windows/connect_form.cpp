@@ -2,6 +2,8 @@
 
 #include "chat/byte_limit.h"
 #include "client/invitation.h"
+#include "discovery/table_browser.h"
+#include "discovery/table_list_view.h"
 #include "net/limits.h"
 
 #include <QApplication>
@@ -64,6 +66,25 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
     else
         small.setPixelSize(std::max(9, small.pixelSize() * 9 / 10));
     hint->setFont(small);
+    // The tables on this network, live while the window shows.
+    QLabel* found = plainLabel("Tables on your network (double-click one to join it):", form);
+    browser_ = new discovery::TableBrowser(this);
+    tables_ = new discovery::TableListView(form);
+    tables_->setMinimumHeight(tables_->fontMetrics().height() * 7);
+    connect(browser_, &discovery::TableBrowser::changed, this, &Tconnect::showTables);
+    connect(browser_, &discovery::TableBrowser::problemChanged, this, &Tconnect::showTables);
+    connect(tables_, &discovery::TableListView::tableChosen, this,
+            [this](const discovery::TableRow& row) {
+                address_->setCurrentText(
+                    QString::fromStdString(client::addressText({row.host, row.port})));
+            });
+    connect(tables_, &discovery::TableListView::tableActivated, this,
+            [this](const discovery::TableRow& row) {
+                address_->setCurrentText(
+                    QString::fromStdString(client::addressText({row.host, row.port})));
+                joinClick();
+            });
+    showTables();
     problem_ = plainLabel({}, form);
     problem_->setObjectName("label_problem");
     QPalette warn = problem_->palette();
@@ -74,6 +95,9 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
     formColumn->setContentsMargins(14, 12, 14, 12);
     formColumn->addLayout(fields);
     formColumn->addWidget(hint);
+    formColumn->addSpacing(4);
+    formColumn->addWidget(found);
+    formColumn->addWidget(tables_, 1);
     formColumn->addWidget(problem_);
 
     host_ = new QPushButton("Host a Table", this);
@@ -102,7 +126,26 @@ Tconnect::Tconnect(QWidget* parent) : SideWindow(parent, Qt::Tool) {
 
 void Tconnect::fitSize() {
     adjustSize();
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
+}
+
+void Tconnect::showEvent(QShowEvent* event) {
+    SideWindow::showEvent(event);
+    browser_->start();
+    showTables();
+}
+
+void Tconnect::hideEvent(QHideEvent* event) {
+    browser_->stop();
+    SideWindow::hideEvent(event);
+}
+
+void Tconnect::showTables() {
+    const QString problem = browser_->problem();
+    tables_->setEmptyText(problem.isEmpty()
+                              ? "Looking for tables on your network..."
+                              : "Tables on your network cannot be seen: " + problem + ".");
+    tables_->setRows(browser_->rows());
 }
 
 void Tconnect::setChoice(const QString& name, const QStringList& addresses) {

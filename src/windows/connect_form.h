@@ -1,8 +1,10 @@
 #pragma once
 // Tconnect, "Pellamy - Host or Join a Table": the player's name, the address of a table
-// (the last five joined at hand) and the two ways into a multi-player game. While this
-// program hosts, it also shows the invitation links to its table, each with a Copy
-// button. Closing it only hides it.
+// (the last five joined at hand), the tables on the local network as they come and go
+// (a click puts a table's address in the field, a double click joins it) and the two
+// ways into a multi-player game. While this program hosts, it also shows the invitation
+// links to its table, each with a Copy button. Closing it only hides it. The network is
+// looked at only while the window shows.
 
 #include "windows/side_window_style.h"
 
@@ -18,6 +20,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace pellamy::discovery {
+class TableBrowser;
+class TableListView;
+} // namespace pellamy::discovery
 
 namespace pellamy::windows {
 
@@ -46,16 +53,25 @@ public:
     void hostClick();
     void joinClick();
 
+    // The tables on the network, and what finds them.
+    discovery::TableListView* tableList() const { return tables_; }
+    discovery::TableBrowser* tableBrowser() const { return browser_; }
+
 signals:
     // Both carry the name as the table will show it.
     void hostChosen(const QString& name);
     // The address as a launch takes it: "HOST" or "HOST:PORT".
     void joinChosen(const QString& name, const QString& address);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     // The name, or empty after a problem was shown.
     QString checkedName();
     void fitSize();
+    void showTables();
 
     QLineEdit* name_ = nullptr;
     QComboBox* address_ = nullptr;
@@ -64,6 +80,8 @@ private:
     QPushButton* join_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QFrame* invitationPanel_ = nullptr; // while there are links to show
+    discovery::TableBrowser* browser_ = nullptr;
+    discovery::TableListView* tables_ = nullptr;
     std::vector<QString> links_;
 };
 

@@ -8,7 +8,9 @@
 #include "platform/profile_file.h"
 #include "platform/shell.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -312,9 +314,19 @@ void Tdownload::Button1Click() {
     hide();
 }
 
+QString Tdownload::findLobby(const QString& program) {
+    if (program.contains('/')) {
+        const QFileInfo file(program);
+        return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+    }
+    const QString beside =
+        QStandardPaths::findExecutable(program, {QCoreApplication::applicationDirPath()});
+    return beside.isEmpty() ? QStandardPaths::findExecutable(program) : beside;
+}
+
 void Tdownload::Button2Click() {
     const QString program = setting(kLobbyProgramKey, kDefaultLobbyProgram);
-    const QString found = QStandardPaths::findExecutable(program);
+    const QString found = findLobby(program);
     if (found.isEmpty()) {
         message(QMessageBox::Information, kNoLobby);
         return;

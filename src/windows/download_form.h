@@ -4,9 +4,10 @@
 // solo game, or close this game and open a lobby that is already installed.
 //
 // The server comes from the settings key LobbyServer ("host" or "host:port"), the
-// installed lobby is the program LobbyProgram looked up on PATH; the download lands in
-// the data folder. The body is stored under a temporary name and takes the installer's
-// name only once it is complete, so nothing half-downloaded is ever started.
+// installed lobby is the program LobbyProgram (the Orbeck Lobby, orbecklobby, unless set)
+// looked up beside this program and then on PATH; the download lands in the data folder. The body
+// is stored under a temporary name and takes the installer's name only once it is complete, so
+// nothing half-downloaded is ever started.
 
 #include "platform/http_client.h"
 #include "windows/download_rules.h"
@@ -48,6 +49,9 @@ public:
     DownloadState state() const { return state_; }
     // Where the download goes: the data folder.
     static QString downloadFolder();
+    // The lobby program a setting names: a path as it is, a bare name beside this program
+    // (a build, or an installed game's folder) or else on PATH; empty when not found.
+    static QString findLobby(const QString& program);
 
 private:
     void message(QMessageBox::Icon icon, const QString& text);

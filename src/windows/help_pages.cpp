@@ -9,20 +9,35 @@ constexpr std::string_view kConnecting =
 Vodu, the computer player, in seat 2. Press <b>Start Game</b> on the board (or
 <i>File &rsaquo; Start Game</i>) and play: a solo game needs no network at all and
 can be played offline.</p>
+<p><b>Tables on your network.</b> Every table that is hosted for others announces itself
+on your network (through the Avahi daemon, as the desktop's other network games do), and
+<b>The Orbeck Lobby</b> lists them as they open, fill up and close: the table's name (the
+hosting player and the computer), its address, the players and spectators at it, whether a
+game is on, and the marks to win. Choose a table and press <b>Join</b>, or double-click it;
+<b>Watch</b> takes a spectator's place at a table whose seats are all taken; <b>Host a
+Table</b> opens a table of your own, which the other lobbies list at once. <b>Add a
+Table...</b> keeps a table of another network in the list, by its address or invitation
+link; the lobby asks it how it is every 30 seconds and shows it as unreachable when it does
+not answer. The lobby and the game share your name. Start the lobby from the desktop's menu
+(<i>The Orbeck Lobby</i>), or with <b>Play with Others</b> in the window a solo start
+shows.</p>
 <p><b>Multi-player games from the game.</b> Choose <i>File &rsaquo; Host or Join a
 Table...</i>, enter your name and either press <b>Host a Table</b> to open a table on your
-computer, or enter the table's address and press <b>Join</b>. The address is the host's
-IP address or name, such as <code>192.168.1.20</code>, with <code>:PORT</code> added for
-a table that is not on port 7772. Your name and the last five addresses are remembered.
-Either choice leaves the table you are at (your own table closes for the players at it).
-If the table cannot be reached, the chat says why and the window comes back.</p>
+computer, or join a table: the window lists the tables on your network under the address
+field (a click puts a table's address in the field, a double click joins it), or enter the
+table's address and press <b>Join</b>. The address is the host's IP address or name, such
+as <code>192.168.1.20</code>, with <code>:PORT</code> added for a table that is not on port
+7772. Your name and the last five addresses are remembered. Either choice leaves the table
+you are at (your own table closes for the players at it). If the table cannot be reached,
+the chat says why and the window comes back.</p>
+<p><b>If no table can be seen,</b> the Avahi daemon is not running on your computer (or on
+the host's): the lobby says so under its list. Tables can still be joined by their
+address, and are listed again as soon as the daemon runs.</p>
 <p><b>Invitation links.</b> While you host, the same window shows a link to your table
 for each network address of your computer, such as <code>pellamy://192.168.1.20</code>,
 with a <b>Copy</b> button. Send it to your friends: a click on it in a browser, a mail or
 the chat of the game starts Pellamy and joins your table (the first time, Pellamy asks for
 a name). A game that is already running asks before it leaves its table for the link.</p>
-<p><b>The Orbeck Lobby</b> can start Pellamy for you with your name, the host's address
-and whether you host. A solo start offers to download the lobby.</p>
 <p><b>From the command line</b> you can do the same:</p>
 <pre>pellamy                        a solo game against the computer
 pellamy Ann 192.168.1.20 true  host a table on port 7772 as Ann
@@ -32,11 +47,13 @@ pellamy pellamy://192.168.1.20 join the table of an invitation link</pre>
 word <code>true</code> hosts; anything else joins.</p>
 <p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an
 always-on machine (<code>pellamy-host --port N</code> for another port,
-<code>--expert</code> for the expert computer player). The first
+<code>--expert</code> for the expert computer player, <code>--name NAME</code> for its name
+in the lobbies). The first
 player to connect takes seat 1 and with it the hosting player's powers: starting a
 game, removing players and handing a seat to the computer. Ctrl+C ends it.</p>
 <p><b>If nobody can join the game you host,</b> your modem, router or firewall must
-allow incoming connections on TCP port 7772 to your computer.</p>
+allow incoming connections on TCP port 7772 to your computer (and UDP port 7772, for
+lobbies on other networks to see how your table is).</p>
 <p><b>If the host disconnects</b> (usually the first player in the list), all game play
 ends: every window at the table closes.</p>
 )";

@@ -95,6 +95,8 @@ SideWindow::SideWindow(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent,
     }
     colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xc8, 0xb8, 0x98));
     colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x7a, 0x68, 0x50));
+    // A disabled button keeps readable (if faded) words on its brass.
+    colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x7a, 0x68, 0x50));
     colours.setColor(QPalette::Window, QColor(0x4a, 0x2c, 0x16));
     colours.setColor(QPalette::Base, look::kField);
     colours.setColor(QPalette::AlternateBase, look::kParchment);

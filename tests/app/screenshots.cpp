@@ -5,12 +5,14 @@
 // computer's turn, some tiles shut, scores and marks on the board) and game-winner.png
 // (the winner banner at the end); then the side windows opened from the menus:
 // tally-window.png (Vodu followed through the game), spy-list.png, help-window.png,
-// about-window.png and host-or-join.png (with the links to the open table).
+// about-window.png and host-or-join.png (with the links to the open table, and the tables
+// of the network when it runs where an Avahi daemon sees some).
 //
 //     pellamy-screenshots docs
 
 #include "app/program.h"
 #include "board_player.h"
+#include "discovery/table_list_view.h"
 #include "support/event_wait.h"
 
 #include <QAbstractButton>
@@ -170,8 +172,12 @@ int main(int argc, char** argv) {
         return 1;
     // The table is open: the window offers its links. A name and earlier tables stand in
     // for a player's own.
+    // With an Avahi daemon (tools/make_lobby_screenshot.sh runs this on a machine of the
+    // test network), the tables of the network are listed under the address.
     program.showConnect();
     program.connectWindow().setChoice("Ann", {"192.168.1.20", "gamebox.lan:7790"});
+    (void)QTest::qWaitFor(
+        [&] { return program.connectWindow().tableList()->topLevelItemCount() >= 3; }, 3000);
     QTest::qWait(300);
     if (!save(program.connectWindow(), folder.filePath("host-or-join.png")))
         return 1;

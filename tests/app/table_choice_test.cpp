@@ -5,6 +5,8 @@
 #include "app/table_choice.h"
 #include "chat/chat_display.h"
 #include "chat/chat_entry.h"
+#include "discovery/table_browser.h"
+#include "discovery/table_list_view.h"
 #include "platform/error_report.h"
 #include "program_fixture.h"
 #include "support/event_wait.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -199,6 +202,49 @@ TEST_F(TableChoiceTest, JoiningThroughTheWindowSeatsThePlayerAndRemembersTheChoi
     windows::Tconnect& again = openWindow(guest.program());
     EXPECT_EQ(again.playerName(), "Bob");
     EXPECT_EQ(again.address(), address);
+}
+
+TEST_F(TableChoiceTest, TheWindowListsTheTablesOfTheNetworkAndADoubleClickJoinsOne) {
+    app::Launcher table(test::quickProgram());
+    const QString port = hostAsAnn(table);
+    ASSERT_TRUE(table.program().chat().state().loggedin);
+    // A table hosted for others is announced; these tests have no daemon to announce it
+    // through, so the lobbies of the network are played by the list itself below.
+    ASSERT_NE(table.program().announcement(), nullptr);
+
+    app::Launcher guest(test::quickProgram());
+    guest.start({});
+    ASSERT_TRUE(seated(guest.program()));
+    EXPECT_EQ(guest.program().announcement(), nullptr) << "a solo game is announced to nobody";
+    windows::Tconnect& window = openWindow(guest.program());
+    discovery::TableListView* list = window.tableList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(window.tableBrowser()->started()) << "looking while the window shows";
+    EXPECT_TRUE(list->emptyText().startsWith("Tables on your network cannot be seen: no Avahi"))
+        << list->emptyText().toStdString();
+
+    discovery::TableRow ann;
+    ann.name = "Ann at here";
+    ann.host = "127.0.0.1";
+    ann.port = static_cast<std::uint16_t>(port.toInt());
+    ann.status.seated = 1;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list->setRows({ann});
+    const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(window.address(), "127.0.0.1:" + port) << "a click puts the table in the field";
+    window.close();
+    EXPECT_FALSE(window.tableBrowser()->started()) << "nothing is looked for once it is closed";
+    openWindow(guest.program());
+    EXPECT_TRUE(window.tableBrowser()->started());
+
+    window.findChild<QLineEdit*>("edit_name")->setText("Bob");
+    list->setRows({ann});
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(replaced(guest));
+    ASSERT_TRUE(seated(guest.program()));
+    EXPECT_EQ(guest.program().chat().state().myname, "Bob");
 }
 
 TEST_F(TableChoiceTest, LeavingATableThroughTheWindowSavesTheTally) {

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
                              "table or open the lobby link will fail\n",
                              port, failure.c_str());
     }
+    // The programs under test never reach the machine's own Avahi daemon (and through it
+    // the real network); the discovery tests give theirs daemons of their own.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellamy-tests/system_bus_socket");
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

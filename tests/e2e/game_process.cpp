@@ -2,6 +2,7 @@
 
 #include "support/event_wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -23,24 +24,41 @@ const QString& XServer::display() {
     static QString name;
     if (!name.isEmpty())
         return name;
-    auto* p = new QProcess;
-    // Xvfb writes the display number it chose to the given descriptor once it is ready.
-    // Without -noreset the server resets when its last client leaves, and a game that
-    // connects during the reset waits forever for the server's greeting.
-    p->start("sh", {"-c", "exec Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1024x768x24 "
-                          "2>/dev/null"});
-    QByteArray out;
-    test::waitUntil(
-        [&] {
-            out += p->readAllStandardOutput();
-            return out.contains('\n') || p->state() == QProcess::NotRunning;
-        },
-        20000);
-    if (!out.contains('\n'))
-        throw std::runtime_error("Xvfb did not start");
-    xvfb() = p;
-    name = ":" + QString::fromUtf8(out.trimmed());
-    return name;
+    // A display number of its own, chosen here: test programs run in networks of their
+    // own, where an X server choosing by itself (-displayfd alone) finds its abstract
+    // socket free and takes over the socket file of another test's server in /tmp, which
+    // the programs in the test network's machines reach the server by.
+    const int first = 20 + static_cast<int>(QCoreApplication::applicationPid() % 900);
+    for (int number = first; number < first + 40; ++number) {
+        if (QFile::exists(QString("/tmp/.X%1-lock").arg(number)) ||
+            QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
+            continue;
+        auto* p = new QProcess;
+        // Xvfb writes the display number to the given descriptor once it is ready.
+        // Without -noreset the server resets when its last client leaves, and a game that
+        // connects during the reset waits forever for the server's greeting.
+        p->start("sh", {"-c", QString("exec Xvfb :%1 -displayfd 1 -noreset -nolisten tcp "
+                                      "-screen 0 1024x768x24 2>/dev/null")
+                                  .arg(number)});
+        QByteArray out;
+        test::waitUntil(
+            [&] {
+                out += p->readAllStandardOutput();
+                return out.contains('\n') || p->state() == QProcess::NotRunning;
+            },
+            20000);
+        if (!out.contains('\n')) {
+            // Taken meanwhile by another test's server: the next number.
+            p->kill();
+            p->waitForFinished(2000);
+            delete p;
+            continue;
+        }
+        xvfb() = p;
+        name = ":" + QString::fromUtf8(out.trimmed());
+        return name;
+    }
+    throw std::runtime_error("Xvfb did not start");
 }
 
 void XServer::stop() {
@@ -69,17 +87,22 @@ Game::~Game() {
     }
 }
 
-void Game::start(const QStringList& arguments) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+void Game::start(const QStringList& arguments, const Machine* machine, bool ownProcesses) {
+    QProcessEnvironment env =
+        machine ? Machine::environment() : QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", XServer::display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("PELLAMY_HOME", home());
     env.insert("TMPDIR", tmp_);
     env.insert("XDG_RUNTIME_DIR", tmp_);
     env.insert("PELLAMY_CHAT_LOG", dir_.filePath("chat.log"));
+    env.insert(extra_);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(dir_.path());
-    process_.start(PELLAMY_BINARY, arguments);
+    if (machine)
+        machine->start(process_, PELLAMY_BINARY, arguments, dir_.path(), ownProcesses);
+    else
+        process_.start(PELLAMY_BINARY, arguments);
     process_.waitForStarted(10000);
 }
 

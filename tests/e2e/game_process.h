@@ -5,6 +5,7 @@
 #include "net/frame_reader.h"
 #include "net/receive_queue.h"
 #include "net/tsock.h"
+#include "private_network.h"
 #include "support/loopback_peer.h"
 
 #include <QProcess>
@@ -42,7 +43,13 @@ public:
     explicit Game(QString tmp = {});
     ~Game();
 
-    void start(const QStringList& arguments);
+    // Starts the game, in `machine` of a test network when one is given (and with
+    // `ownProcesses`, in the machine's process space: what it starts ends with the
+    // machine).
+    void start(const QStringList& arguments, const Machine* machine = nullptr,
+               bool ownProcesses = false);
+    // A variable of the game's environment besides its own.
+    void setEnvironment(const QString& name, const QString& value) { extra_.insert(name, value); }
     // The lines the game wrote to its chat, in order.
     QStringList chat() const;
     bool waitForChat(const QString& line, int deadlineMs = 15000) const;
@@ -63,12 +70,14 @@ private:
     QString tmp_;
     QProcess process_;
     QString stderr_;
+    QProcessEnvironment extra_;
 };
 
 // A player on another machine: a TCP connection with its received messages.
 class Peer {
 public:
-    explicit Peer(std::uint16_t port = 7772) : peer_(port) {}
+    explicit Peer(std::uint16_t port = 7772, const std::string& host = "127.0.0.1")
+        : peer_(port, host) {}
     bool waitConnected(int deadlineMs = 10000);
     void send(const std::string& message) { peer_.sock.Send(message); }
     bool waitFor(const std::string& line, int deadlineMs = 10000);

@@ -3,7 +3,14 @@
 // the lobby on 9001 however busy those ports are on the machine: a game the developer is
 // playing, or another test run, holds them in another network and is never touched.
 
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace pellamy::e2e {
 
@@ -15,5 +22,82 @@ std::string enterPrivateNetwork();
 
 // Whether `port` on every address can be listened on now.
 bool portFree(int port);
+
+} // namespace pellamy::e2e
+
+// Several machines on one network segment, for the tests of tables that find each other.
+// Each machine is a set of namespaces of its own: a network (its eth0, 10.77.0.N/24, on a
+// bridge in the test program's network, which reaches them as 10.77.0.254), a mount
+// namespace with a private /run, its own host name and process space. In it run, when
+// asked, its own D-Bus system bus and Avahi daemon; the programs under test run in its
+// network and files (so they see its daemons) through nsenter. Everything in a machine
+// ends with it. Needs root (CI runs as root); without it, setUp() says why.
+
+namespace pellamy::e2e {
+
+class Machine {
+public:
+    Machine(QString name, QString address, QString configFolder);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Creates the namespaces and plugs eth0 into `bridge`; empty when done, else why not.
+    std::string boot(const QString& bridge);
+
+    const QString& name() const { return name_; }
+    const QString& address() const { return address_; }
+
+    // Starts the machine's system bus, then its Avahi daemon (and waits until the daemon
+    // has established the machine's host name on the network); empty when done, else why
+    // not.
+    std::string startBus();
+    std::string startAvahi();
+    // Ends the Avahi daemon as a crash would (SIGKILL: no goodbye on the network).
+    std::string killAvahi();
+
+    // The arguments of nsenter that run `program` in the machine (its network, files and
+    // name), in `folder` (a path as the machine sees it: its files are the test's but for
+    // /run). With `ownProcesses` the program runs in the machine's process space too, so
+    // whatever it starts ends with the machine (nsenter then stays as its parent).
+    QStringList inside(const QString& program, const QStringList& arguments = {},
+                       const QString& folder = "/", bool ownProcesses = false) const;
+    // Starts `program` in the machine as `process` (whose environment is used as set).
+    void start(QProcess& process, const QString& program, const QStringList& arguments,
+               const QString& folder = "/", bool ownProcesses = false) const;
+    // An environment for programs in the machine: the test's, without what would lead
+    // them to the test program's own (missing) bus.
+    static QProcessEnvironment environment();
+    // Runs a command in the machine to its end (in its process space: what it leaves
+    // running ends with the machine); its exit code, -1 when it did not run.
+    int run(const QStringList& command, QString* output = nullptr, int deadlineMs = 15000) const;
+
+private:
+    QString name_;
+    QString address_;
+    QString configFolder_;
+    QProcess holder_; // the first process of the namespaces; the machine lives while it does
+    QProcess avahi_;  // nsenter, parent of the Avahi daemon while it runs
+    qint64 pid_ = 0;  // as the test program sees it
+    QString veth_;    // its end of the link on the bridge
+};
+
+class TestNetwork {
+public:
+    TestNetwork();
+    ~TestNetwork();
+
+    // Boots `count` machines (10.77.0.1, .2, ...) on one bridge, each with its bus and
+    // daemon when `daemons`; empty when done, else why not.
+    std::string setUp(int count, bool daemons = true);
+    Machine& machine(int index) { return *machines_.at(static_cast<std::size_t>(index)); }
+    // The address the test program has on the bridge.
+    static QString ownAddress() { return "10.77.0.254"; }
+
+private:
+    QTemporaryDir folder_;
+    std::vector<std::unique_ptr<Machine>> machines_;
+    bool bridged_ = false;
+};
 
 } // namespace pellamy::e2e

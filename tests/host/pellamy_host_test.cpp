@@ -160,5 +160,43 @@ TEST(HostProgramStart, ABadPortIsRefused) {
     }
 }
 
+// Without a daemon (the tests have no system bus) the table is hosted as ever, with one
+// line saying it is not announced; --no-announce leaves even that out.
+TEST(HostProgramStart, WithoutAnAvahiDaemonOneLineSaysTheTableIsNotAnnounced) {
+    struct Case {
+        QStringList arguments;
+        int lines;
+    };
+    for (const Case& c :
+         {Case{{"--port", "0", "--name", "Dora"}, 1}, Case{{"--port", "0", "--no-announce"}, 0}}) {
+        QProcess process;
+        process.start(PELLAMY_HOST_BINARY, c.arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray out;
+        ASSERT_TRUE(waitUntil([&] {
+            process.waitForReadyRead(50);
+            out += process.readAllStandardOutput();
+            return out.contains("Listening on port");
+        }));
+        pellamy::test::settle(200);
+        const QStringList errors =
+            QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(errors.size(), c.lines) << c.arguments.join(' ').toStdString();
+        if (c.lines) {
+            EXPECT_TRUE(errors[0].startsWith("pellamy-host: no Avahi daemon") &&
+                        errors[0].contains("can still join it by its address"))
+                << errors[0].toStdString();
+        }
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+    QProcess nameless;
+    nameless.start(PELLAMY_HOST_BINARY, {"--name"});
+    ASSERT_TRUE(nameless.waitForFinished(10000));
+    EXPECT_EQ(nameless.exitCode(), 2);
+    EXPECT_TRUE(nameless.readAllStandardError().contains("--name needs a name"));
+}
+
 } // namespace
 } // namespace pellamy::host::test

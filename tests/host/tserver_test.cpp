@@ -400,5 +400,49 @@ TEST_F(Host, ClosingTheTableClosesEveryConnection) {
     EXPECT_FALSE(server.timerpauseActive());
 }
 
+// What lobbies are told follows the table: every change of the counts, the game or its
+// marks is signalled once, and nothing else is.
+TEST_F(Host, TheTableSummaryFollowsSeatsSpectatorsAndTheGame) {
+    std::vector<TableSummary> seen;
+    QObject::connect(&server, &TServer::tableChanged,
+                     [&] { seen.push_back(server.tableSummary()); });
+    auto last = [&] { return seen.empty() ? TableSummary{} : seen.back(); };
+
+    ScriptedClient& ann = join("Ann");
+    EXPECT_EQ(last(), (TableSummary{1, 0, false, 0, false}));
+    for (int i = 2; i <= 7; ++i)
+        join("P" + std::to_string(i));
+    EXPECT_EQ(last(), (TableSummary{6, 1, false, 0, false}));
+    const std::size_t before = seen.size();
+    ann.send("CMD_chat+1+nothing changes|clBlack");
+    ASSERT_TRUE(ann.waitFor("CMD_chat+Ann chats: nothing changes|clBlack"));
+    settle(50);
+    EXPECT_EQ(seen.size(), before) << "a chat line is no change of the table";
+
+    ann.send("CMD_startgame+Ann+7+");
+    ASSERT_TRUE(waitUntil([&] { return last().gameOn; }));
+    EXPECT_EQ(last(), (TableSummary{6, 1, true, 7, false}));
+    join("P8");
+    join("P9");
+    EXPECT_EQ(last(), (TableSummary{6, 3, true, 7, true}));
+    clients[3]->sock.Close();
+    ASSERT_TRUE(waitUntil([&] { return last().seated == 5; }));
+    EXPECT_EQ(last(), (TableSummary{5, 3, true, 7, false}));
+    server.closeAll();
+    EXPECT_EQ(last(), (TableSummary{0, 0, false, 7, false}));
+}
+
+// A connection that has not logged in is nobody yet: lobbies would otherwise show seats
+// taken by connections that only hold their slot until the login timeout.
+TEST_F(Host, AConnectionWaitingForItsLoginIsNotAnnounced) {
+    join("Ann");
+    ScriptedClient& waiting = connectOnly();
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 2; }));
+    settle(20);
+    EXPECT_EQ(server.tableSummary(), (TableSummary{1, 0, false, 0, false}));
+    ASSERT_TRUE(waiting.login("Bob"));
+    ASSERT_TRUE(waitUntil([&] { return server.tableSummary().seated == 2; }));
+}
+
 } // namespace
 } // namespace pellamy::host::test

@@ -15,9 +15,9 @@ namespace pellamy::test {
 
 class LoopbackPeer {
 public:
-    explicit LoopbackPeer(std::uint16_t port) {
+    explicit LoopbackPeer(std::uint16_t port, const std::string& host = "127.0.0.1") {
         queue_.clear();
-        sock.HostName = "127.0.0.1";
+        sock.HostName = host;
         sock.PortName = std::to_string(port);
         sock.OnRead = [this](net::TSock* s, int) {
             const std::string bytes = s->Receive();

@@ -7,6 +7,7 @@
 #include "support/http_test_server.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -382,6 +383,32 @@ TEST_F(DownloadWindowTest, PlayWithOthersOpensTheLobbyFoundOnPathOrSaysWhereToFi
             EXPECT_FALSE(window.isHidden());
         }
     }
+}
+
+TEST_F(DownloadWindowTest, PlayWithOthersFindsTheLobbyBesideTheProgramFirst) {
+    // As a build (or an installed game) has it: the lobby in the program's own folder,
+    // which need not be on PATH; one on PATH of the same name is not the one started.
+    const QString name = QString("orbecklobby-test-%1").arg(QCoreApplication::applicationPid());
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    const QString marker = home("lobby-started");
+    writeFile(beside, "#!/bin/sh\necho beside > '" + marker.toUtf8() + "'\n", true);
+    QTemporaryDir bin;
+    writeFile(QDir(bin.path()).filePath(name), "#!/bin/sh\necho path > '" + marker.toUtf8() + "'\n",
+              true);
+    Environment path("PATH", bin.path());
+    settings("LobbyProgram=" + name.toUtf8() + "\n");
+    EXPECT_EQ(Tdownload::findLobby(name), beside);
+    QTest::mouseClick(button("Button2"), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(test::waitUntil([&] { return readFile(marker) == "beside\n"; }));
+    QFile::remove(beside);
+    // Without it there, PATH is looked at.
+    EXPECT_EQ(Tdownload::findLobby(name), QDir(bin.path()).filePath(name));
+    // A path is taken as it is.
+    EXPECT_EQ(Tdownload::findLobby(QDir(bin.path()).filePath(name)),
+              QDir(bin.path()).filePath(name));
+    EXPECT_EQ(Tdownload::findLobby("/nonexistent/orbecklobby"), "");
 }
 
 } // namespace
