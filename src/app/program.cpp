@@ -108,6 +108,9 @@ void Program::wire() {
         }
         hostedPort_ = server_.listeningPort();
         chat_.setHostPort(std::to_string(hostedPort_));
+        // The router is asked only now that the port is really open.
+        if (rememberedChoice().openrouterport)
+            router_.open(hostedPort_);
         announceTable();
     });
     chat_.setSoundPlayer(
@@ -116,8 +119,18 @@ void Program::wire() {
                            [this](int marks) { gamestart_.setPlaytoscore(marks); });
     // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
     // it goes over the wire.
-    QObject::connect(&chat_, &client::Tchat::hostingStarted, &gamestart_,
-                     [this] { gamestart_.setExpertShown(true); });
+    QObject::connect(&chat_, &client::Tchat::hostingStarted, &gamestart_, [this] {
+        gamestart_.setExpertShown(true);
+        gamestart_.setOpenRouterPort(rememberedChoice().openrouterport);
+        gamestart_.setRouterShown(true);
+    });
+    // "Let players from the internet join": one choice, offered in both windows.
+    QObject::connect(&connect_, &windows::Tconnect::openRouterPortChosen, &chat_,
+                     [this](bool on) { chooseOpenRouterPort(on); });
+    QObject::connect(&gamestart_, &windows::Tgamestart::openRouterPortChosen, &chat_,
+                     [this](bool on) { chooseOpenRouterPort(on); });
+    QObject::connect(&router_, &platform::RouterPort::statusChanged, &connect_,
+                     [this] { showRouterStatus(); });
     QObject::connect(&chat_, &client::Tchat::settingsLoaded, &gamestart_, [this] {
         gamestart_.setExpertbot(chat_.settings().values().expertbot);
         server_.setExpert(chat_.settings().values().expertbot);
@@ -259,6 +272,7 @@ void Program::showConnect(const QString& problem) {
     for (const std::string& address : choice.lastaddresses)
         addresses << QString::fromStdString(address);
     connect_.setChoice(QString::fromStdString(name), addresses);
+    connect_.setOpenRouterPort(choice.openrouterport);
     connect_.setProblem(problem);
     // The links to the own table, with the machine's addresses as they are now.
     std::vector<std::string> links;
@@ -314,10 +328,34 @@ void Program::start() {
     chat_.show();
 }
 
+void Program::chooseOpenRouterPort(bool on) {
+    rememberOpenRouterPort(on);
+    connect_.setOpenRouterPort(on);
+    gamestart_.setOpenRouterPort(on);
+    if (hostedPort_ == 0)
+        return; // asked when the table opens
+    if (on)
+        router_.open(hostedPort_);
+    else
+        router_.close();
+}
+
+void Program::showRouterStatus() {
+    const platform::RouterStatus& status = router_.status();
+    QString link;
+    if (status.state == platform::RouterState::Open)
+        link = QString::fromStdString(
+            client::invitationLink({status.publicAddress, status.publicPort}));
+    connect_.setRouterStatus(
+        QString::fromStdString(platform::routerStatusText(status, router_.port())), link);
+}
+
 void Program::finish() {
     if (finished_)
         return;
     finished_ = true;
+    // The router forwards nothing more to a table that is closing.
+    router_.close();
     // The table is withdrawn from the network before it closes.
     announcement_.reset();
     // Every client at the table learns at once that the host is gone.

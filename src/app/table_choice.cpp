@@ -44,6 +44,16 @@ void rememberChoice(const std::string& name, const std::string& joinedAddress) {
     });
 }
 
+void rememberOpenRouterPort(bool on) {
+    platform::guarded([&] {
+        settingsFile().edit([&](platform::ProfileStore& store) {
+            client::TableChoice choice = client::loadTableChoice(store);
+            choice.openrouterport = on;
+            client::saveTableChoice(store, choice);
+        });
+    });
+}
+
 std::optional<std::string> playerNameFor(QWidget* parent) {
     const std::string remembered = rememberedChoice().playername;
     if (!remembered.empty())

@@ -21,6 +21,9 @@ client::TableChoice rememberedChoice();
 // A settings file that cannot be written is reported through the error sink.
 void rememberChoice(const std::string& name, const std::string& joinedAddress = {});
 
+// Keeps whether a hosted table asks the router to forward its port.
+void rememberOpenRouterPort(bool on);
+
 // The remembered name; without one, asks for it (the login name offered). Nullopt when
 // the player cancelled.
 std::optional<std::string> playerNameFor(QWidget* parent);

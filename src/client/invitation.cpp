@@ -85,8 +85,8 @@ AddressReading ipv6Table(std::string_view host, std::uint16_t port) {
         return refused("An IPv6 address is up to eight groups of hexadecimal digits joined by "
                        "\":\", such as [2001:db8::1]; with a port, in brackets: "
                        "[2001:db8::1]:7790.");
-    if ((*bytes)[0] == 0xFF || std::all_of(bytes->begin(), bytes->end(),
-                                           [](std::uint8_t b) { return b == 0; }))
+    if ((*bytes)[0] == 0xFF ||
+        std::all_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b == 0; }))
         return refused("That IPv6 address cannot be a table's: write the host's own address.");
     std::string text = net::ipv6Text(*bytes);
     if (text.rfind("::ffff:", 0) == 0 && text.find('.') != std::string::npos)
@@ -241,6 +241,7 @@ TableChoice loadTableChoice(const platform::ProfileStore& store) {
         start = end + 1;
     }
     choice.lastaddresses = std::move(found);
+    choice.openrouterport = store.readString(kSettingsSection, "OpenRouterPort", "false") == "true";
     return choice;
 }
 
@@ -253,6 +254,7 @@ void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice) {
         joined += address;
     }
     store.write(kSettingsSection, "Lastaddresses", joined);
+    store.write(kSettingsSection, "OpenRouterPort", choice.openrouterport ? "true" : "false");
 }
 
 } // namespace pellamy::client

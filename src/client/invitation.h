@@ -5,8 +5,9 @@
 // reached by IPv4 address, by IPv6 address (always in brackets when written with a port
 // or in a link: "[2001:db8::1]:7790", "pellamy://[2001:db8::1]") or by host name.
 //
-// Also the two entries the "Host or Join a Table" window keeps in the settings file: the
-// player's name (`Playername`) and the last five addresses joined (`Lastaddresses`).
+// Also the entries the "Host or Join a Table" window keeps in the settings file: the
+// player's name (`Playername`), the last five addresses joined (`Lastaddresses`) and
+// whether a hosted table asks the router to forward its port (`OpenRouterPort`).
 
 #include "platform/profile_text.h"
 
@@ -43,7 +44,8 @@ struct AddressReading {
 // invitation link is read as one.
 AddressReading readTableAddress(std::string_view text);
 
-// "pellamy://HOST[:PORT]" (an IPv6 HOST in brackets), the scheme in any letter case, with at most a "/" after it.
+// "pellamy://HOST[:PORT]" (an IPv6 HOST in brackets), the scheme in any letter case, with at most a
+// "/" after it.
 AddressReading readInvitation(std::string_view link);
 
 // Whether a text (a command-line argument, a chat link) is meant as an invitation: it
@@ -63,9 +65,10 @@ std::string playerNameFrom(std::string_view typed);
 struct TableChoice {
     std::string playername;                 // empty: none remembered yet
     std::vector<std::string> lastaddresses; // newest first, at most five, each valid
+    bool openrouterport = false;            // off unless the player chose it
 };
 
-// Reads both entries from section "Pellamy"; entries that are not valid addresses and
+// Reads the entries from section "Pellamy"; entries that are not valid addresses and
 // repeats are left out.
 TableChoice loadTableChoice(const platform::ProfileStore& store);
 void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice);

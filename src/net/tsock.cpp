@@ -492,8 +492,8 @@ void TSock::connectTo(const HostAddresses& addresses, std::uint16_t port) {
     fd_ = fd;
     ++generation_;
     broken_ = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 &&
-        errno != EINPROGRESS && errno != EINTR) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 && errno != EINPROGRESS &&
+        errno != EINTR) {
         // Refused before it began: the same outcome as a connect the network refuses
         // later, reported from its own event once Open has returned.
         const int error = errno;
@@ -549,7 +549,8 @@ void TSock::startNextAttempt() {
     if (attempts_.empty() && fd_ < 0 && lastAttemptError_ != 0) {
         // Not even a socket to be had for any of the addresses.
         const int error = lastAttemptError_;
-        QTimer::singleShot(0, this, [this, error] { platform::guarded([&] { reportError(error); }); });
+        QTimer::singleShot(0, this,
+                           [this, error] { platform::guarded([&] { reportError(error); }); });
     }
 }
 

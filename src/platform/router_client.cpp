@@ -18,14 +18,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDescription = "Pellamy table";
-constexpr int kUpnpConflict = 718;           // ConflictInMappingEntry
-constexpr int kUpnpOnlyPermanent = 725;      // OnlyPermanentLeasesSupported
+constexpr int kUpnpConflict = 718;      // ConflictInMappingEntry
+constexpr int kUpnpOnlyPermanent = 725; // OnlyPermanentLeasesSupported
 
 // NAT-PMP: sends nothing itself; waits for the answer to the request just sent, retrying
 // as the library says, until `deadline`. The library's result.
 int natpmpAnswer(natpmp_t& n, natpmpresp_t& response, Clock::time_point deadline) {
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return NATPMP_TRYAGAIN;
         timeval timeout{};
@@ -109,8 +110,8 @@ int upnpAdd(const RouterMapping& m, const char* lease) {
     const std::string external = std::to_string(m.status.publicPort);
     const std::string internal = std::to_string(m.internalPort);
     return UPNP_AddPortMapping(m.controlUrl.c_str(), m.serviceType.c_str(), external.c_str(),
-                               internal.c_str(), m.lanAddress.c_str(), kDescription, "TCP",
-                               nullptr, lease);
+                               internal.c_str(), m.lanAddress.c_str(), kDescription, "TCP", nullptr,
+                               lease);
 }
 
 RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
@@ -119,9 +120,9 @@ RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
     mapping.internalPort = port;
     mapping.status.state = RouterState::NoRouter;
     int error = 0;
-    UPNPDev* devices = upnpDiscoverDevice("urn:schemas-upnp-org:device:InternetGatewayDevice:1",
-                                          static_cast<int>(discovery.count()), nullptr, nullptr,
-                                          0, 0, 2, &error);
+    UPNPDev* devices =
+        upnpDiscoverDevice("urn:schemas-upnp-org:device:InternetGatewayDevice:1",
+                           static_cast<int>(discovery.count()), nullptr, nullptr, 0, 0, 2, &error);
     if (!devices)
         return mapping;
     UPNPUrls urls{};
@@ -171,10 +172,10 @@ RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
         // Another machine holds the port outside: any free one will do.
         char reserved[8] = {};
         const std::string internal = std::to_string(port);
-        result = UPNP_AddAnyPortMapping(mapping.controlUrl.c_str(), mapping.serviceType.c_str(),
-                                        internal.c_str(), internal.c_str(),
-                                        mapping.lanAddress.c_str(), kDescription, "TCP", nullptr,
-                                        lease.c_str(), reserved);
+        result =
+            UPNP_AddAnyPortMapping(mapping.controlUrl.c_str(), mapping.serviceType.c_str(),
+                                   internal.c_str(), internal.c_str(), mapping.lanAddress.c_str(),
+                                   kDescription, "TCP", nullptr, lease.c_str(), reserved);
         reserved[sizeof reserved - 1] = '\0';
         const std::string text = reserved;
         const bool digits = !text.empty() && text.size() <= 5 &&

@@ -37,10 +37,21 @@ bool isPublicIpv4(std::uint32_t address) {
         int bits;
     };
     static constexpr std::array<Block, 15> kSpecial{{
-        {0x00000000u, 8},  {0x0A000000u, 8},  {0x64400000u, 10}, {0x7F000000u, 8},
-        {0xA9FE0000u, 16}, {0xAC100000u, 12}, {0xC0000000u, 24}, {0xC0000200u, 24},
-        {0xC0A80000u, 16}, {0xC6120000u, 15}, {0xC6336400u, 24}, {0xCB007100u, 24},
-        {0xE0000000u, 4},  {0xF0000000u, 4},  {0xFFFFFFFFu, 32},
+        {0x00000000u, 8},
+        {0x0A000000u, 8},
+        {0x64400000u, 10},
+        {0x7F000000u, 8},
+        {0xA9FE0000u, 16},
+        {0xAC100000u, 12},
+        {0xC0000000u, 24},
+        {0xC0000200u, 24},
+        {0xC0A80000u, 16},
+        {0xC6120000u, 15},
+        {0xC6336400u, 24},
+        {0xCB007100u, 24},
+        {0xE0000000u, 4},
+        {0xF0000000u, 4},
+        {0xFFFFFFFFu, 32},
     }};
     for (const Block& block : kSpecial) {
         const std::uint32_t mask = block.bits == 0 ? 0 : ~0u << (32 - block.bits);
@@ -105,17 +116,17 @@ std::string routerStatusText(const RouterStatus& status, std::uint16_t port) {
                byHand + ". Players on your own network join with the links above.";
     case RouterState::Refused:
         return "Your router refused to open port " + p +
-               (status.code != 0 ? " (" + status.protocol + " error " +
-                                       std::to_string(status.code) + ")"
-                                 : std::string()) +
+               (status.code != 0
+                    ? " (" + status.protocol + " error " + std::to_string(status.code) + ")"
+                    : std::string()) +
                ", so players from the internet cannot join. Allow it in the router's UPnP or "
                "NAT-PMP settings, or " +
                byHand + ".";
     case RouterState::NotPublic:
         return "Your router opened port " + p + ", but " +
-               (status.publicAddress.empty() ? std::string("it has no address on the internet")
-                                             : "its own address " + status.publicAddress +
-                                                   " is not on the internet") +
+               (status.publicAddress.empty()
+                    ? std::string("it has no address on the internet")
+                    : "its own address " + status.publicAddress + " is not on the internet") +
                ": another router or your provider stands in between, so players from the "
                "internet still cannot reach this table. Ask them to join over IPv6, or open "
                "the port on that other router.";

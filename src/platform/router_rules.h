@@ -17,6 +17,10 @@
 
 namespace pellamy::platform {
 
+// The hosting player's choice, as the windows offer it.
+inline constexpr const char* kOpenRouterPortText =
+    "Let players from the internet join (opens port 7772 on your router)";
+
 // The port is asked for one hour at a time and asked again well before the hour is up.
 inline constexpr int kRouterLeaseSeconds = 3600;
 inline constexpr int kRouterRenewSeconds = 45 * 60;
@@ -50,10 +54,10 @@ enum class RouterState {
 
 struct RouterStatus {
     RouterState state = RouterState::Off;
-    std::string protocol;       // "UPnP" or "NAT-PMP", once a router answered
-    std::string publicAddress;  // Open, and NotPublic's router address when it gave one
+    std::string protocol;      // "UPnP" or "NAT-PMP", once a router answered
+    std::string publicAddress; // Open, and NotPublic's router address when it gave one
     std::uint16_t publicPort = 0;
-    int code = 0;               // the router's error number with Refused, when it gave one
+    int code = 0; // the router's error number with Refused, when it gave one
 };
 
 // The sentence the hosting player reads about it; empty while Off. `port` is the table's.

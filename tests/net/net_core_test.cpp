@@ -1,10 +1,10 @@
 #include "net/address_key.h"
-#include "net/tsock_address.h"
 #include "net/dispatch.h"
 #include "net/frame_reader.h"
 #include "net/message.h"
 #include "net/payload_reader.h"
 #include "net/receive_queue.h"
+#include "net/tsock_address.h"
 
 #include <gtest/gtest.h>
 
@@ -244,9 +244,9 @@ TEST(Ipv6Text, ReadsEveryUsualFormAndWritesTheShortOne) {
         {"::1", "::1"},
         {"0:0:0:0:0:0:0:1", "::1"},
         {"2001:DB8::1", "2001:db8::1"},
-        {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"}, // the first of two equal runs
+        {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},    // the first of two equal runs
         {"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1"}, // one zero group stays
-        {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},                 // the longer run
+        {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},                // the longer run
         {"::", "::"},
         {"::ffff:192.0.2.7", "::ffff:192.0.2.7"},
         {"64:ff9b::192.0.2.7", "64:ff9b::c000:207"},

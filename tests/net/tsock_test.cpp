@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -457,9 +457,10 @@ TEST(TSockHostNames, OnlyFourDecimalNumbersOrAHostNameAreTaken) {
     TestLookup lookup({{"3com.example", kLoopback}, {"0xdead.example", kLoopback}});
     Server server;
     for (const char* refused :
-         {"0x7f.1", "0x7f000001", "2130706433", "127.1", "0177.0.0.1", "127.0.0.1.", "1.2.3.4.5.6",
-          "127.0.0.1 ", "", "-box", "box..lan", "b\xc3\xa4r", "box:7772", "[::1]", "::1%lo",
-         "1::2::3", ":::1", "1:2:3:4:5:6:7:8:9", "::1:7772x", "::g"}) {
+         {"0x7f.1",     "0x7f000001",  "2130706433",        "127.1",     "0177.0.0.1",
+          "127.0.0.1.", "1.2.3.4.5.6", "127.0.0.1 ",        "",          "-box",
+          "box..lan",   "b\xc3\xa4r",  "box:7772",          "[::1]",     "::1%lo",
+          "1::2::3",    ":::1",        "1:2:3:4:5:6:7:8:9", "::1:7772x", "::g"}) {
         TSock sock;
         sock.HostName = refused;
         sock.PortName = server.port();
@@ -669,7 +670,8 @@ TEST(TSockIpv6, ANameWhoseFirstAddressIsDeadConnectsThroughTheNext) {
     sock.Open();
     ASSERT_TRUE(waitUntil([&] { return sock.hasHandle(); })) << "the lookup answered";
     sock.Send("early\xFF"); // queued while the addresses race
-    ASSERT_TRUE(waitUntil([&] { return sock.connected(); })) << ::testing::PrintToString(rec.events);
+    ASSERT_TRUE(waitUntil([&] { return sock.connected(); }))
+        << ::testing::PrintToString(rec.events);
     EXPECT_EQ(rec.events,
               (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect"}));
     EXPECT_EQ(sock.peerAddress(), "127.0.0.1");

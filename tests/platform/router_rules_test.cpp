@@ -59,7 +59,8 @@ TEST(RouterAnswer, OnlyAPublicDottedAddressIsTaken) {
 // The router's commands go to the router itself, never to a place its description names
 // elsewhere.
 TEST(RouterAnswer, CommandsGoOnlyToTheHostThatDescribedTheRouter) {
-    EXPECT_TRUE(sameHttpHost("http://10.1.0.1:5000/ctl/IPConn", "http://10.1.0.1:5000/rootDesc.xml"));
+    EXPECT_TRUE(
+        sameHttpHost("http://10.1.0.1:5000/ctl/IPConn", "http://10.1.0.1:5000/rootDesc.xml"));
     EXPECT_TRUE(sameHttpHost("HTTP://Router.LAN/ctl", "http://router.lan:80/desc"));
     EXPECT_FALSE(sameHttpHost("http://10.1.0.1:5001/ctl", "http://10.1.0.1:5000/desc"));
     EXPECT_FALSE(sameHttpHost("http://203.0.113.9:5000/ctl", "http://10.1.0.1:5000/desc"));
