@@ -132,9 +132,11 @@ RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
     freeUPNPDevlist(devices);
     if (found == 0)
         return mapping;
-    // A device may name any place for its commands: only the router itself is asked.
+    // A device may name any place for its commands: only the router itself is asked, on
+    // the home network.
     const bool usable = (found == 1 || found == 2) && urls.controlURL && urls.rootdescURL &&
-                        sameHttpHost(urls.controlURL, urls.rootdescURL) && parseIpv4(lan) &&
+                        sameHttpHost(urls.controlURL, urls.rootdescURL) &&
+                        onHomeNetwork(urls.controlURL) && parseIpv4(lan) &&
                         std::strlen(data.first.servicetype) > 0;
     if (usable) {
         mapping.controlUrl = urls.controlURL;

@@ -98,6 +98,21 @@ bool sameHttpHost(std::string_view a, std::string_view b) {
     return !first.empty() && first == httpAuthority(b);
 }
 
+bool onHomeNetwork(std::string_view url) {
+    const std::string authority = httpAuthority(url);
+    const std::size_t colon = authority.rfind(':');
+    if (authority.empty() || colon == std::string::npos)
+        return false;
+    const std::optional<std::uint32_t> host =
+        parseIpv4(std::string_view(authority).substr(0, colon));
+    if (!host || isPublicIpv4(*host))
+        return false;
+    // Private, shared or link-local: where a home router is; not loopback, nothing, or
+    // a group.
+    const std::uint32_t first = *host >> 24;
+    return first != 0 && first != 127 && first < 224;
+}
+
 std::string routerStatusText(const RouterStatus& status, std::uint16_t port) {
     const std::string p = std::to_string(port);
     const std::string byHand =

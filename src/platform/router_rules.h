@@ -41,6 +41,9 @@ std::string ipv4Text(std::uint32_t address);
 // "http://192.168.1.1:5000/ctl" and "http://192.168.1.1:5000/desc.xml" name the same
 // host and port (letter case of the host ignored).
 bool sameHttpHost(std::string_view a, std::string_view b);
+// "http://192.168.1.1:5000/ctl": an http URL whose host is an IPv4 address of a private
+// network, where a home router answers (never one on the internet, nor a name).
+bool onHomeNetwork(std::string_view url);
 
 // How asking the router went.
 enum class RouterState {

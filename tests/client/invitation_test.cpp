@@ -234,4 +234,21 @@ TEST(TableChoice, KeepsIpv6AddressesInBrackets) {
     EXPECT_EQ(loadTableChoice(file).lastaddresses, choice.lastaddresses);
 }
 
+// Letting players from the internet in is the player's choice, off until made.
+TEST(TableChoice, OpensTheRouterPortOnlyWhenChosen) {
+    pellamy::platform::ProfileText file("[Pellamy]\nPlayername=Ann\n");
+    TableChoice choice = loadTableChoice(file);
+    EXPECT_FALSE(choice.openrouterport);
+    for (const char* stored : {"yes", "1", "TRUE ", ""}) {
+        pellamy::platform::ProfileText odd(std::string("[Pellamy]\nOpenRouterPort=") + stored +
+                                           "\n");
+        EXPECT_FALSE(loadTableChoice(odd).openrouterport) << stored;
+    }
+    choice.openrouterport = true;
+    saveTableChoice(file, choice);
+    EXPECT_EQ(file.readString("Pellamy", "OpenRouterPort", ""), "true");
+    EXPECT_TRUE(loadTableChoice(file).openrouterport);
+    EXPECT_EQ(loadTableChoice(file).playername, "Ann");
+}
+
 } // namespace

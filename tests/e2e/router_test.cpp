@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <memory>
 
 using namespace pellamy;
@@ -128,6 +134,87 @@ TEST_F(RouterPort, WithoutARouterThatAnswersTheHostSaysWhyAndNobodyGetsIn) {
     EXPECT_FALSE(table.printed().contains("Public link"));
     auto remote = remotePlayer(network, "11.22.33.1", 7772);
     EXPECT_FALSE(remote->waitConnected(2000)) << "reached without a forwarding";
+}
+
+// A router that speaks NAT-PMP and lies: on the router's home side, port 5351, it answers
+// every request with what the test gives it.
+class LyingRouter {
+public:
+    LyingRouter(RouterNetwork& network, std::uint32_t publicAddress, std::uint16_t mappedPort)
+        : publicAddress_(publicAddress), mappedPort_(mappedPort) {
+        InNetwork router(network.router());
+        EXPECT_EQ(router.problem(), "");
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(5351);
+        inet_pton(AF_INET, "192.168.77.1", &address.sin_addr);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+            << std::strerror(errno);
+    }
+    ~LyingRouter() { ::close(fd_); }
+    // Answers what has come; call it while waiting.
+    void answer() {
+        unsigned char request[64];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        ssize_t got;
+        while ((got = ::recvfrom(fd_, request, sizeof request, 0,
+                                 reinterpret_cast<sockaddr*>(&from), &length)) >= 2) {
+            ++asked;
+            unsigned char reply[16] = {
+                0, static_cast<unsigned char>(128 + request[1]), 0, 0, 0, 0, 0, 1};
+            std::size_t size = 12;
+            if (request[1] == 0) {
+                const std::uint32_t outside = htonl(publicAddress_);
+                std::memcpy(reply + 8, &outside, 4);
+            } else {
+                std::memcpy(reply + 8, request + 4, 2); // the private port asked for
+                const std::uint16_t mapped = htons(mappedPort_);
+                std::memcpy(reply + 10, &mapped, 2);
+                const std::uint32_t lifetime = htonl(0xFFFFFFFFu);
+                std::memcpy(reply + 12, &lifetime, 4);
+                size = 16;
+            }
+            ::sendto(fd_, reply, size, 0, reinterpret_cast<sockaddr*>(&from), length);
+            length = sizeof from;
+        }
+    }
+    int asked = 0;
+
+private:
+    int fd_ = -1;
+    std::uint32_t publicAddress_;
+    std::uint16_t mappedPort_;
+};
+
+// A router's answers reach the player only as far as they can be true: a private "public"
+// address or a port of 0 makes no link, and the host says why instead.
+TEST_F(RouterPort, ALyingRouterMakesNoLinkAndTheHostSaysWhy) {
+    struct Case {
+        std::uint32_t publicAddress;
+        std::uint16_t mappedPort;
+        const char* said;
+    };
+    const Case cases[] = {
+        {0x0A000001u, 7772, "its own address 10.0.0.1 is not on the internet"},
+        {0x7F000001u, 7772, "its own address 127.0.0.1 is not on the internet"},
+        {0x0B162101u, 0, "Your router refused to open port 7772"},
+    };
+    for (const Case& c : cases) {
+        LyingRouter router(network, c.publicAddress, c.mappedPort);
+        HomeHost table(network, {"--open-router-port"});
+        ASSERT_TRUE(table.waitFor("Listening on port 7772")) << table.printed().toStdString();
+        const bool said = test::waitUntil(
+            [&] {
+                router.answer();
+                return table.waitFor(c.said, 1);
+            },
+            8000);
+        EXPECT_TRUE(said && table.printed().contains(c.said)) << table.printed().toStdString();
+        EXPECT_GT(router.asked, 0);
+        EXPECT_FALSE(table.printed().contains("Public link")) << table.printed().toStdString();
+    }
 }
 
 // The game itself hosting in the home machine, its window and its choice: built in this

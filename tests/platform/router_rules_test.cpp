@@ -67,6 +67,15 @@ TEST(RouterAnswer, CommandsGoOnlyToTheHostThatDescribedTheRouter) {
     EXPECT_FALSE(sameHttpHost("http://10.1.0.1@evil:5000/ctl", "http://10.1.0.1@evil:5000/d"));
     EXPECT_FALSE(sameHttpHost("https://10.1.0.1:5000/ctl", "https://10.1.0.1:5000/desc"));
     EXPECT_FALSE(sameHttpHost("", ""));
+    // And the router is on the home network, by address.
+    EXPECT_TRUE(onHomeNetwork("http://192.168.77.1:5000/ctl/IPConn"));
+    EXPECT_TRUE(onHomeNetwork("http://10.0.0.138/ctl"));
+    EXPECT_FALSE(onHomeNetwork("http://11.22.33.1:5000/ctl"));
+    EXPECT_FALSE(onHomeNetwork("http://router.example:5000/ctl"));
+    EXPECT_FALSE(onHomeNetwork("http://127.0.0.1:5000/ctl"));
+    EXPECT_FALSE(onHomeNetwork("http://0.0.0.0:5000/ctl"));
+    EXPECT_FALSE(onHomeNetwork("http://239.255.255.250:1900/"));
+    EXPECT_FALSE(onHomeNetwork("http://192.168.77.1@11.22.33.1/ctl"));
     EXPECT_FALSE(sameHttpHost("http://", "http://"));
 }
 
