@@ -91,8 +91,10 @@ void hostAndReach(benchmark::State& state, bool withRouter) {
             },
             10000);
         if (!answered || (withRouter && router.status().state != platform::RouterState::Open)) {
-            state.SkipWithError(withRouter ? "the router did not forward the port"
-                                           : "no status within ten seconds");
+            const std::string why =
+                answered ? platform::routerStatusText(router.status(), server.listeningPort())
+                         : std::string("no status within ten seconds");
+            state.SkipWithError((why + " | " + net.miniupnpdReport().toStdString()).c_str());
             break;
         }
         if (withRouter) {

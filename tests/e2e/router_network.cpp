@@ -155,8 +155,16 @@ std::string RouterNetwork::startMiniupnpd() {
     for (int waited = 0; waited < 15000; waited += 20) {
         miniupnpd_.waitForReadyRead(20);
         report_ += QString::fromLocal8Bit(miniupnpd_.readAll());
-        if (report_.contains("HTTP listening on port"))
-            return {};
+        if (report_.contains("HTTP listening on port")) {
+            // Its SSDP and NAT-PMP sockets come up just after that line.
+            for (int settle = 0; settle < 1000; settle += 20) {
+                miniupnpd_.waitForReadyRead(20);
+                report_ += QString::fromLocal8Bit(miniupnpd_.readAll());
+            }
+            return miniupnpd_.state() == QProcess::Running
+                       ? std::string()
+                       : failed("miniupnpd ended at once", report_);
+        }
         if (miniupnpd_.state() == QProcess::NotRunning)
             break;
     }
