@@ -39,6 +39,10 @@ packages=(
     # Cyrillic, Arabic, Hebrew, Georgian and symbols, Noto for the scripts of India and
     # South-East Asia, WenQuanYi Micro Hei for Chinese, Japanese and Korean
     fonts-dejavu-core fonts-noto-core fonts-wqy-microhei
+    # the home router's port: the libraries that ask a router to forward it (UPnP IGD,
+    # NAT-PMP), and for its tests a real router in a namespace: Debian's miniupnpd with
+    # its nftables backend, and nftables itself
+    libminiupnpc-dev libnatpmp-dev miniupnpd miniupnpd-nftables nftables
 )
 
 missing=()

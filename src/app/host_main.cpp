@@ -1,17 +1,22 @@
 // pellamy-host: a table host without a window, for a machine that stays on. The first
 // connection takes slot 1 and with it the hosting player's powers.
 //
-//   pellamy-host [--port N] [--expert] [--name NAME] [--no-announce]   (7772 by default)
+//   pellamy-host [--port N] [--expert] [--name NAME] [--no-announce] [--open-router-port]
+//                                                                      (7772 by default)
 //
 // Prints one line per connection, login, disconnect, game start and winner. While it
 // listens, the table is announced on the local network (through the Avahi daemon, as
 // "NAME at MACHINE") unless --no-announce; problems with that go to stderr and change
-// nothing else. SIGINT or SIGTERM closes every connection in an orderly way and exits 0;
+// nothing else. With --open-router-port the home router is asked to forward the port
+// (UPnP or NAT-PMP): the public link or why there is none is printed, the forwarding is
+// renewed while the table is open and removed at the end. SIGINT or SIGTERM closes every
+// connection in an orderly way (and removes the forwarding) and exits 0;
 // a port that cannot be bound ends the program at once with a message and exit code 1.
 
 #include "discovery/table_announcement.h"
 #include "host/tserver.h"
 #include "net/tsock.h"
+#include "platform/router_port.h"
 #include "platform/termination_signals.h"
 
 #include <QCoreApplication>
@@ -26,12 +31,18 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fprintf(to, "usage: pellamy-host [--port N] [--expert] [--name NAME] [--no-announce]\n"
-                     "Hosts a Pellamy table on TCP port N (7772 by default).\n"
+                     "                    [--open-router-port]\n"
+                     "Hosts a Pellamy table on TCP port N (7772 by default), over IPv4 and IPv6.\n"
                      "  --expert       the computer player Vodu plays the best possible moves\n"
                      "                 instead of its usual table of preferences\n"
                      "  --name NAME    the table's name in the lobbies of the local network:\n"
                      "                 \"NAME at MACHINE\" (NAME is \"Table\" by default)\n"
-                     "  --no-announce  do not announce the table on the local network\n");
+                     "  --no-announce  do not announce the table on the local network\n"
+                     "  --open-router-port\n"
+                     "                 let players from the internet join: asks the home\n"
+                     "                 router (UPnP or NAT-PMP) to forward port N to this\n"
+                     "                 computer while the table is open, and prints the\n"
+                     "                 public invitation link\n");
 }
 
 bool validPort(const std::string& text) {
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
     std::string name = "Table";
     bool expert = false;
     bool announce = true;
+    bool openRouterPort = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -88,6 +100,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--expert") {
             expert = true;
+            continue;
+        }
+        if (arg == "--open-router-port") {
+            openRouterPort = true;
             continue;
         }
         if (arg == "--no-announce") {
@@ -146,12 +162,32 @@ int main(int argc, char** argv) {
         announcement->start(tableStatus(server));
     }
 
+    std::unique_ptr<pellamy::platform::RouterPort> router;
+    if (openRouterPort) {
+        router = std::make_unique<pellamy::platform::RouterPort>();
+        QObject::connect(router.get(), &pellamy::platform::RouterPort::statusChanged, [&router] {
+            using pellamy::platform::RouterState;
+            const pellamy::platform::RouterStatus& status = router->status();
+            const std::string text = pellamy::platform::routerStatusText(status, router->port());
+            if (status.state == RouterState::Open)
+                printLine(QString::fromStdString(
+                    text + " Public link: pellamy://" + status.publicAddress +
+                    (status.publicPort == 7772 ? std::string()
+                                               : ":" + std::to_string(status.publicPort))));
+            else if (!text.empty())
+                printLine(QString::fromStdString(text));
+        });
+        router->open(server.listeningPort());
+    }
+
     pellamy::platform::TerminationSignals termination;
     QObject::connect(&termination, &pellamy::platform::TerminationSignals::terminationRequested,
-                     &app, [&server, &announcement] {
+                     &app, [&server, &announcement, &router] {
                          printLine("Closing every connection");
                          // Withdrawn from the network first, so lobbies drop it at once.
                          announcement.reset();
+                         // The forwarding goes before the process does.
+                         router.reset();
                          server.closeAll();
                          QCoreApplication::quit();
                      });

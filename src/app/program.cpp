@@ -107,6 +107,9 @@ void Program::wire() {
         }
         hostedPort_ = server_.listeningPort();
         chat_.setHostPort(std::to_string(hostedPort_));
+        // The router is asked only now that the port is really open.
+        if (rememberedChoice().openrouterport)
+            router_.open(hostedPort_);
         announceTable();
     });
     chat_.setSoundPlayer(
@@ -125,11 +128,16 @@ void Program::wire() {
     // it goes over the wire.
     QObject::connect(&chat_, &client::Tchat::hostingStarted, &chat_, [this] {
         hosting_ = true;
-        if (gamestart_)
+        if (gamestart_) {
             gamestart_->setExpertShown(true);
+            gamestart_->setOpenRouterPort(rememberedChoice().openrouterport);
+            gamestart_->setRouterShown(true);
+        }
         if (spylist_)
             spylist_->setRemoveEnabled(true);
     });
+    QObject::connect(&router_, &platform::RouterPort::statusChanged, &chat_,
+                     [this] { showRouterStatus(); });
     QObject::connect(&chat_, &client::Tchat::settingsLoaded, &chat_, [this] {
         expertbot_ = chat_.settings().values().expertbot;
         if (gamestart_)
@@ -250,8 +258,13 @@ windows::Tgamestart& Program::gamestart() {
         gamestart_->setExpertbot(expertbot_);
         QObject::connect(gamestart_.get(), &windows::Tgamestart::playtoscoreChanged, &chat_,
                          [this](int marks) { showOptionsMarks(marks); });
-        if (hosting_)
+        if (hosting_) {
             gamestart_->setExpertShown(true);
+            gamestart_->setOpenRouterPort(rememberedChoice().openrouterport);
+            gamestart_->setRouterShown(true);
+        }
+        QObject::connect(gamestart_.get(), &windows::Tgamestart::openRouterPortChosen, &chat_,
+                         [this](bool on) { chooseOpenRouterPort(on); });
         QObject::connect(gamestart_.get(), &windows::Tgamestart::expertbotChosen, &chat_,
                          [this](bool on) {
                              expertbot_ = on;
@@ -319,6 +332,9 @@ windows::Tconnect& Program::connectWindow() {
                              rememberChoice(name, address);
                              leaveFor({name, address, "join"});
                          });
+        // "Let players from the internet join": one choice, offered in both windows.
+        QObject::connect(connect_.get(), &windows::Tconnect::openRouterPortChosen, &chat_,
+                         [this](bool on) { chooseOpenRouterPort(on); });
     }
     return *connect_;
 }
@@ -389,7 +405,9 @@ void Program::showConnect(const QString& problem) {
     for (const std::string& address : choice.lastaddresses)
         addresses << QString::fromStdString(address);
     window.setChoice(QString::fromStdString(name), addresses);
+    window.setOpenRouterPort(choice.openrouterport);
     window.setProblem(problem);
+    showRouterStatus();
     // The links to the own table, with the machine's addresses as they are now.
     std::vector<std::string> links;
     if (hostedPort_ != 0)
@@ -441,10 +459,38 @@ void Program::start() {
     chat_.show();
 }
 
+void Program::chooseOpenRouterPort(bool on) {
+    rememberOpenRouterPort(on);
+    if (connect_)
+        connect_->setOpenRouterPort(on);
+    if (gamestart_)
+        gamestart_->setOpenRouterPort(on);
+    if (hostedPort_ == 0)
+        return; // asked when the table opens
+    if (on)
+        router_.open(hostedPort_);
+    else
+        router_.close();
+}
+
+void Program::showRouterStatus() {
+    if (!connect_)
+        return; // the window asks when it is first shown
+    const platform::RouterStatus& status = router_.status();
+    QString link;
+    if (status.state == platform::RouterState::Open)
+        link = QString::fromStdString(
+            client::invitationLink({status.publicAddress, status.publicPort}));
+    connect_->setRouterStatus(
+        QString::fromStdString(platform::routerStatusText(status, router_.port())), link);
+}
+
 void Program::finish() {
     if (finished_)
         return;
     finished_ = true;
+    // The router forwards nothing more to a table that is closing.
+    router_.close();
     // The table is withdrawn from the network before it closes.
     announcement_.reset();
     // Every client at the table learns at once that the host is gone.

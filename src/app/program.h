@@ -20,6 +20,7 @@
 #include "discovery/table_announcement.h"
 #include "host/tserver.h"
 #include "platform/error_report.h"
+#include "platform/router_port.h"
 #include "platform/sound_player.h"
 #include "tally/tally_book.h"
 #include "windows/about_form.h"
@@ -91,6 +92,7 @@ public:
     windows::Tdownload& download();
     windows::Tconnect& connectWindow();
     host::TServer& server() { return server_; }
+    platform::RouterPort& routerPort() { return router_; }
     // The announcement of the table this program hosts for others (none in a solo game).
     discovery::TableAnnouncement* announcement() { return announcement_.get(); }
     tally::TallyBook& tally() { return tally_; }
@@ -122,6 +124,10 @@ private:
     bool atTable();
     void wire();
     void viewTally();
+    // The player's choice to let players from the internet join: kept, shown in both
+    // windows, and carried out at once while this program hosts.
+    void chooseOpenRouterPort(bool on);
+    void showRouterStatus();
     // A table hosted for others is announced on the network while it listens.
     void announceTable();
     discovery::TableStatus tableStatus();
@@ -150,6 +156,7 @@ private:
     std::function<void(std::vector<std::string>)> tableSwitch_;
     std::uint16_t hostedPort_ = 0; // the own host's port, once it listens
     std::unique_ptr<discovery::TableAnnouncement> announcement_;
+    platform::RouterPort router_; // the own table's port on the home router, when chosen
     platform::SoundPlayer sounds_;
     std::unique_ptr<platform::TerminationSignals> termination_;
     bool finished_ = false;

@@ -55,6 +55,16 @@ std::unique_ptr<QInputDialog> namePrompt(const QString& offered, QWidget* parent
     return prompt;
 }
 
+void rememberOpenRouterPort(bool on) {
+    platform::guarded([&] {
+        settingsFile().edit([&](platform::ProfileStore& store) {
+            client::TableChoice choice = client::loadTableChoice(store);
+            choice.openrouterport = on;
+            client::saveTableChoice(store, choice);
+        });
+    });
+}
+
 std::optional<std::string> playerNameFor(QWidget* parent) {
     const std::string remembered = rememberedChoice().playername;
     if (!remembered.empty())

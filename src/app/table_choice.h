@@ -25,6 +25,8 @@ void rememberChoice(const std::string& name, const std::string& joinedAddress = 
 
 // The prompt for the player's name, offering `offered`, in the side windows' look.
 std::unique_ptr<QInputDialog> namePrompt(const QString& offered, QWidget* parent);
+// Keeps whether a hosted table asks the router to forward its port.
+void rememberOpenRouterPort(bool on);
 
 // The remembered name; without one, asks for it (the login name offered). Nullopt when
 // the player cancelled.

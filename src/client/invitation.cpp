@@ -61,29 +61,77 @@ std::optional<std::string> dottedAddress(std::string_view host) {
            std::to_string((*address >> 8) & 0xFF) + "." + std::to_string(*address & 0xFF);
 }
 
-// "HOST" or "HOST:PORT" with nothing around it.
+// The port after a host's ":", 1 to 65535.
+std::optional<std::uint16_t> portNumber(std::string_view port) {
+    int value = 0;
+    const bool digits =
+        !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit);
+    if (digits)
+        for (char c : port)
+            value = value * 10 + (c - '0');
+    if (!digits || value < 1 || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+constexpr std::string_view kPortProblem = "The port after \":\" must be a number from 1 to 65535.";
+
+// An IPv6 address, written back in its short form; one that holds an IPv4 address
+// (::ffff:192.0.2.7) as that address. Addresses that cannot be a table's (none at all,
+// a group of machines) are refused, as the system would only fail on them later.
+AddressReading ipv6Table(std::string_view host, std::uint16_t port) {
+    const auto bytes = net::ipv6Address(host);
+    if (!bytes)
+        return refused("An IPv6 address is up to eight groups of hexadecimal digits joined by "
+                       "\":\", such as [2001:db8::1]; with a port, in brackets: "
+                       "[2001:db8::1]:7790.");
+    if ((*bytes)[0] == 0xFF ||
+        std::all_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b == 0; }))
+        return refused("That IPv6 address cannot be a table's: write the host's own address.");
+    std::string text = net::ipv6Text(*bytes);
+    if (text.rfind("::ffff:", 0) == 0 && text.find('.') != std::string::npos)
+        text = text.substr(7);
+    return {TableAddress{text, port}, {}};
+}
+
+// "HOST", "HOST:PORT", "[IPV6]", "[IPV6]:PORT" or a bare IPv6 address, with nothing around
+// it.
 AddressReading readHostAndPort(std::string_view text) {
     if (text.empty())
         return refused("Enter the address of the table: the host's IP address or name, " +
                        std::string(kExample) + ".");
-    if (text.front() == '[' || std::count(text.begin(), text.end(), ':') > 1)
-        return refused("IPv6 addresses are not supported: use the host's IPv4 address or its "
-                       "name, " +
-                       std::string(kExample) + ".");
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos)
+            return refused("An IPv6 address in brackets needs its \"]\", such as "
+                           "[2001:db8::1]:7790.");
+        std::uint16_t port = kGamePort;
+        const std::string_view after = text.substr(close + 1);
+        if (!after.empty()) {
+            const std::optional<std::uint16_t> number =
+                after.front() == ':' ? portNumber(after.substr(1)) : std::nullopt;
+            if (!number)
+                return refused(std::string(kPortProblem));
+            port = *number;
+        }
+        return ipv6Table(text.substr(1, close - 1), port);
+    }
+    if (std::count(text.begin(), text.end(), ':') > 1) {
+        // Without brackets the last group and a port cannot be told apart, so it is all
+        // address.
+        if (net::ipv6Address(text))
+            return ipv6Table(text, kGamePort);
+        return refused("An IPv6 address with a port is written in brackets, such as "
+                       "[2001:db8::1]:7790.");
+    }
     TableAddress address;
     std::string_view host = text;
     if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
         host = text.substr(0, colon);
-        const std::string_view port = text.substr(colon + 1);
-        int value = 0;
-        const bool digits =
-            !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit);
-        if (digits)
-            for (char c : port)
-                value = value * 10 + (c - '0');
-        if (!digits || value < 1 || value > 65535)
-            return refused("The port after \":\" must be a number from 1 to 65535.");
-        address.port = static_cast<std::uint16_t>(value);
+        const std::optional<std::uint16_t> port = portNumber(text.substr(colon + 1));
+        if (!port)
+            return refused(std::string(kPortProblem));
+        address.port = *port;
     }
     if (host.empty())
         return refused("The address has no host before the port: write the host's IP address "
@@ -144,9 +192,10 @@ AddressReading readTableAddress(std::string_view text) {
 }
 
 std::string addressText(const TableAddress& address) {
+    const std::string host = net::bracketed(address.host);
     if (address.port == kGamePort)
-        return address.host;
-    return address.host + ":" + std::to_string(address.port);
+        return host;
+    return host + ":" + std::to_string(address.port);
 }
 
 std::string invitationLink(const TableAddress& address) {
@@ -192,6 +241,7 @@ TableChoice loadTableChoice(const platform::ProfileStore& store) {
         start = end + 1;
     }
     choice.lastaddresses = std::move(found);
+    choice.openrouterport = store.readString(kSettingsSection, "OpenRouterPort", "false") == "true";
     return choice;
 }
 
@@ -204,6 +254,7 @@ void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice) {
         joined += address;
     }
     store.write(kSettingsSection, "Lastaddresses", joined);
+    store.write(kSettingsSection, "OpenRouterPort", choice.openrouterport ? "true" : "false");
 }
 
 } // namespace pellamy::client

@@ -2,10 +2,12 @@
 // Where a table is: the address a player types ("192.168.1.20", "gamebox.lan:7790") and
 // the invitation link a host hands out ("pellamy://192.168.1.20", "pellamy://box:7790").
 // The port is written only when the table is not on the game's own port 7772. Tables are
-// reached over IPv4, by dotted address or by host name.
+// reached by IPv4 address, by IPv6 address (always in brackets when written with a port
+// or in a link: "[2001:db8::1]:7790", "pellamy://[2001:db8::1]") or by host name.
 //
-// Also the two entries the "Host or Join a Table" window keeps in the settings file: the
-// player's name (`Playername`) and the last five addresses joined (`Lastaddresses`).
+// Also the entries the "Host or Join a Table" window keeps in the settings file: the
+// player's name (`Playername`), the last five addresses joined (`Lastaddresses`) and
+// whether a hosted table asks the router to forward its port (`OpenRouterPort`).
 
 #include "platform/profile_text.h"
 
@@ -24,7 +26,9 @@ inline constexpr std::size_t kAddressTextBytes = 300;
 inline constexpr std::size_t kRememberedAddresses = 5;
 
 struct TableAddress {
-    std::string host; // a dotted IPv4 address or a host name, as typed
+    // A dotted IPv4 address, an IPv6 address in its short form without brackets, or a
+    // host name as typed.
+    std::string host;
     std::uint16_t port = kGamePort;
     friend bool operator==(const TableAddress&, const TableAddress&) = default;
 };
@@ -36,11 +40,12 @@ struct AddressReading {
     std::string problem;
 };
 
-// "HOST" or "HOST:PORT", with blanks around it ignored. A pasted invitation link is
-// read as one.
+// "HOST" or "HOST:PORT" ("[IPV6]:PORT"), with blanks around it ignored. A pasted
+// invitation link is read as one.
 AddressReading readTableAddress(std::string_view text);
 
-// "pellamy://HOST[:PORT]", the scheme in any letter case, with at most a "/" after it.
+// "pellamy://HOST[:PORT]" (an IPv6 HOST in brackets), the scheme in any letter case, with at most a
+// "/" after it.
 AddressReading readInvitation(std::string_view link);
 
 // Whether a text (a command-line argument, a chat link) is meant as an invitation: it
@@ -60,9 +65,10 @@ std::string playerNameFrom(std::string_view typed);
 struct TableChoice {
     std::string playername;                 // empty: none remembered yet
     std::vector<std::string> lastaddresses; // newest first, at most five, each valid
+    bool openrouterport = false;            // off unless the player chose it
 };
 
-// Reads both entries from section "Pellamy"; entries that are not valid addresses and
+// Reads the entries from section "Pellamy"; entries that are not valid addresses and
 // repeats are left out.
 TableChoice loadTableChoice(const platform::ProfileStore& store);
 void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice);

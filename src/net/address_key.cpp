@@ -1,5 +1,7 @@
 #include "net/address_key.h"
 
+#include "net/tsock_address.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -79,6 +81,61 @@ std::optional<std::array<std::uint16_t, 8>> readIpv6(std::string_view text) {
 }
 
 } // namespace
+
+std::optional<std::array<std::uint8_t, 16>> ipv6Address(std::string_view text) {
+    if (text.find(':') == std::string_view::npos || text.size() > 45)
+        return std::nullopt;
+    const auto groups = readIpv6(text);
+    if (!groups)
+        return std::nullopt;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>((*groups)[i] >> 8);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>((*groups)[i] & 0xFF);
+    }
+    return bytes;
+}
+
+std::string ipv6Text(const std::array<std::uint8_t, 16>& bytes) {
+    std::array<unsigned, 8> g{};
+    for (std::size_t i = 0; i < 8; ++i)
+        g[i] = static_cast<unsigned>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    if (g[0] == 0 && g[1] == 0 && g[2] == 0 && g[3] == 0 && g[4] == 0 && g[5] == 0xFFFF)
+        return "::ffff:" + std::to_string(bytes[12]) + '.' + std::to_string(bytes[13]) + '.' +
+               std::to_string(bytes[14]) + '.' + std::to_string(bytes[15]);
+    // The longest run of zero groups, the first of equal ones, if it has two or more.
+    std::size_t bestStart = 8, bestLength = 0;
+    for (std::size_t i = 0; i < 8;) {
+        if (g[i] != 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < 8 && g[j] == 0)
+            ++j;
+        if (j - i > bestLength) {
+            bestStart = i;
+            bestLength = j - i;
+        }
+        i = j;
+    }
+    if (bestLength < 2)
+        bestStart = 8;
+    std::string text;
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i == bestStart) {
+            text += "::";
+            i += bestLength - 1;
+            continue;
+        }
+        if (!text.empty() && text.back() != ':')
+            text += ':';
+        char digits[4];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, g[i], 16);
+        text.append(digits, end);
+    }
+    return text;
+}
 
 std::string addressKey(std::string_view host) {
     std::string_view text = host;

@@ -84,11 +84,43 @@ std::chrono::milliseconds& lookupTimeout() {
     return timeout;
 }
 
-std::optional<std::uint32_t> firstIpv4(const HostAddresses& addresses) {
-    for (const HostAddress& address : addresses)
-        if (std::optional<std::uint32_t> v4 = address.ipv4())
-            return v4;
-    return std::nullopt;
+std::chrono::milliseconds& nextAddressDelay() {
+    static std::chrono::milliseconds delay = TSock::kNextAddressDelay;
+    return delay;
+}
+
+// The system's form of `address` with `port`; its length.
+socklen_t socketAddress(const HostAddress& address, std::uint16_t port, sockaddr_storage& out) {
+    out = {};
+    if (address.family == AF_INET6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&out);
+        in6->sin6_family = AF_INET6;
+        std::memcpy(&in6->sin6_addr, address.bytes.data(), 16);
+        in6->sin6_port = htons(port);
+        return sizeof *in6;
+    }
+    auto* in = reinterpret_cast<sockaddr_in*>(&out);
+    in->sin_family = AF_INET;
+    std::memcpy(&in->sin_addr, address.bytes.data(), 4);
+    in->sin_port = htons(port);
+    return sizeof *in;
+}
+
+// An address as text: an IPv4 one (also one that reached an IPv6 socket, ::ffff:a.b.c.d)
+// as its four numbers, an IPv6 one in its short form.
+std::string addressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        if (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr))
+            inet_ntop(AF_INET, in6->sin6_addr.s6_addr + 12, text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    } else if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text,
+                  sizeof text);
+    }
+    return text;
 }
 
 bool isTransient(int error) {
@@ -124,6 +156,7 @@ TSock::TSock(QObject* parent) : QObject(parent), MaxSendBacklog(limits::kSendBac
 TSock::~TSock() {
     // Destruction ends the connection without reports: the owner is going away.
     abandonLookup();
+    dropAttempts();
     watch(false, false);
     if (fd_ >= 0)
         ::close(fd_);
@@ -144,6 +177,10 @@ void TSock::clearHostCache() {
 
 void TSock::setLookupTimeout(std::chrono::milliseconds timeout) {
     lookupTimeout() = timeout;
+}
+
+void TSock::setNextAddressDelay(std::chrono::milliseconds delay) {
+    nextAddressDelay() = delay;
 }
 
 std::uint16_t TSock::resolvePort(const std::string& port) {
@@ -236,22 +273,39 @@ void TSock::setListen(bool on) {
         throw ESockException("Listen - Socket Already In Use");
     report(SocketInfo::Lookup, "Lookup Of Port " + PortName);
     std::uint16_t port = resolvePort(PortName);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw ESockException("Listen - Error Binding Socket", errno);
-    int reuse = 1;
-    // A restarted host may take its port again while old connections linger in TIME_WAIT;
-    // a port held by a live listener still fails to bind.
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
+    // One IPv6 socket takes IPv4 connections too; a system without IPv6 gets an IPv4 one.
+    int fd = -1;
+    int error = 0;
+    for (int family : {AF_INET6, AF_INET}) {
+        fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int on = 1;
+        // A restarted host may take its port again while old connections linger in
+        // TIME_WAIT; a port held by a live listener still fails to bind.
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_storage address{};
+        socklen_t length = 0;
+        if (family == AF_INET6) {
+            int off = 0;
+            setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            length = socketAddress(HostAddress{AF_INET6, {}}, port, address);
+        } else {
+            length = socketAddress(HostAddress::fromIpv4(INADDR_ANY), port, address);
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0)
+            break;
+        error = errno;
         ::close(fd);
-        throw ESockException("Listen - Error Binding Socket", error);
+        fd = -1;
+        // A taken port is taken for both families; only a missing IPv6 tries IPv4.
+        if (error != EAFNOSUPPORT && error != EADDRNOTAVAIL)
+            break;
     }
+    if (fd < 0)
+        throw ESockException("Listen - Error Binding Socket", error);
     if (::listen(fd, 5) != 0) {
         const int error = errno;
         ::close(fd);
@@ -264,17 +318,27 @@ void TSock::setListen(bool on) {
 }
 
 std::uint16_t TSock::localPort() const {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         return 0;
-    return ntohs(address.sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
+std::string TSock::peerAddress() const {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    return addressText(address);
 }
 
 bool TSock::Accept(TSock*& newSock) {
     if (!listening_)
         throw ESockException("Accept - Socket Not In Listening Mode");
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     int fd =
         ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -293,9 +357,7 @@ bool TSock::Accept(TSock*& newSock) {
     sock->OnDisconnect = OnDisconnect;
     sock->OnInfo = OnInfo;
     sock->PortName = PortName;
-    char dotted[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &peer.sin_addr, dotted, sizeof dotted);
-    sock->HostName = dotted;
+    sock->HostName = addressText(peer);
     sock->watch(true, false);
     newSock = sock;
     report(SocketInfo::Accept, "Created New TSock Structure");
@@ -303,7 +365,7 @@ bool TSock::Accept(TSock*& newSock) {
 }
 
 bool TSock::Open() {
-    if (fd_ >= 0)
+    if (fd_ >= 0 || racing())
         return connected_;
     if (lookup_)
         return false; // the lookup's end connects, or reports why not
@@ -313,14 +375,20 @@ bool TSock::Open() {
     const std::uint16_t port = resolvePort(PortName);
     report(SocketInfo::Lookup, "Lookup Of Host " + HostName);
     if (std::optional<std::uint32_t> dotted = dottedQuad(HostName)) {
-        connectTo(*dotted, port);
+        connectTo({HostAddress::fromIpv4(*dotted)}, port);
+        return false;
+    }
+    if (std::optional<std::array<std::uint8_t, 16>> v6 = ipv6Address(HostName)) {
+        HostAddress address{AF_INET6, {}};
+        std::copy(v6->begin(), v6->end(), address.bytes.begin());
+        connectTo({address}, port);
         return false;
     }
     if (!isHostName(HostName))
         throw ESockException(kHostNotFound);
     for (const HostCacheEntry& entry : hostCache())
         if (strcasecmp(entry.name.c_str(), HostName.c_str()) == 0) {
-            connectTo(*firstIpv4(entry.addresses), port);
+            connectTo(entry.addresses, port);
             return false;
         }
     startLookup(port);
@@ -382,8 +450,7 @@ void TSock::lookupDone(unsigned attempt, const std::string& name, const HostAddr
         return;
     abandonLookup();
     platform::guarded([&] {
-        const std::optional<std::uint32_t> v4 = firstIpv4(addresses);
-        if (!v4) {
+        if (addresses.empty()) {
             report(SocketInfo::Error, kHostNotFound);
             return;
         }
@@ -392,7 +459,7 @@ void TSock::lookupDone(unsigned attempt, const std::string& name, const HostAddr
                 return strcasecmp(entry.name.c_str(), name.c_str()) == 0;
             }))
             cache.push_back({name, addresses});
-        connectTo(*v4, lookupPort_);
+        connectTo(addresses, lookupPort_);
     });
 }
 
@@ -403,22 +470,30 @@ void TSock::lookupTimedOut() {
     platform::guarded([this] { report(SocketInfo::Error, kHostLookupTimedOut); });
 }
 
-void TSock::connectTo(std::uint32_t host, std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+void TSock::connectTo(const HostAddresses& addresses, std::uint16_t port) {
+    if (addresses.size() > 1) {
+        ++generation_;
+        broken_ = false;
+        untried_ = addresses;
+        racePort_ = port;
+        lastAttemptError_ = 0;
+        startNextAttempt();
+        return;
+    }
+    const HostAddress& host = addresses.front();
+    int fd = ::socket(host.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         reportError(errno);
         return;
     }
     configureConnected(fd);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(host);
-    address.sin_port = htons(port);
+    sockaddr_storage address{};
+    const socklen_t length = socketAddress(host, port, address);
     fd_ = fd;
     ++generation_;
     broken_ = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-        errno != EINPROGRESS && errno != EINTR) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 && errno != EINPROGRESS &&
+        errno != EINTR) {
         // Refused before it began: the same outcome as a connect the network refuses
         // later, reported from its own event once Open has returned.
         const int error = errno;
@@ -429,8 +504,110 @@ void TSock::connectTo(std::uint32_t host, std::uint16_t port) {
     watch(true, true);
 }
 
+void TSock::startNextAttempt() {
+    if (!nextAttemptTimer_) {
+        nextAttemptTimer_ = new QTimer(this);
+        nextAttemptTimer_->setSingleShot(true);
+        connect(nextAttemptTimer_, &QTimer::timeout, this,
+                [this] { platform::guarded([this] { startNextAttempt(); }); });
+    }
+    nextAttemptTimer_->stop();
+    while (!untried_.empty()) {
+        const HostAddress host = untried_.front();
+        untried_.erase(untried_.begin());
+        const int fd = ::socket(host.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            lastAttemptError_ = errno;
+            continue;
+        }
+        configureConnected(fd);
+        sockaddr_storage address{};
+        const socklen_t length = socketAddress(host, racePort_, address);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 &&
+            errno != EINPROGRESS && errno != EINTR) {
+            // No route to this one: the next is tried at once.
+            lastAttemptError_ = errno;
+            if (untried_.empty() && attempts_.empty()) {
+                // The last address failed as well: the socket keeps its handle and says
+                // why, once the caller has returned, as a single refused connect does.
+                fd_ = fd;
+                const int error = lastAttemptError_;
+                later([this, error] { reportError(error); });
+                return;
+            }
+            ::close(fd);
+            continue;
+        }
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connect(notifier, &QSocketNotifier::activated, this,
+                [this, fd] { platform::guarded([this, fd] { attemptAnswered(fd); }); });
+        attempts_.push_back({fd, notifier});
+        if (!untried_.empty())
+            nextAttemptTimer_->start(nextAddressDelay());
+        return;
+    }
+    if (attempts_.empty() && fd_ < 0 && lastAttemptError_ != 0) {
+        // Not even a socket to be had for any of the addresses.
+        const int error = lastAttemptError_;
+        QTimer::singleShot(0, this,
+                           [this, error] { platform::guarded([&] { reportError(error); }); });
+    }
+}
+
+void TSock::attemptAnswered(int fd) {
+    const auto it = std::find_if(attempts_.begin(), attempts_.end(),
+                                 [fd](const Attempt& a) { return a.fd == fd; });
+    if (it == attempts_.end())
+        return;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        error = errno;
+    if (error == 0) {
+        winAttempt(fd);
+        return;
+    }
+    it->notifier->setEnabled(false);
+    it->notifier->deleteLater();
+    attempts_.erase(it);
+    lastAttemptError_ = error;
+    if (!untried_.empty()) {
+        ::close(fd);
+        startNextAttempt();
+        return;
+    }
+    if (!attempts_.empty()) {
+        ::close(fd); // the others may still answer
+        return;
+    }
+    // Every address has failed: one report, of the last failure, and the handle stays.
+    fd_ = fd;
+    reportError(error);
+}
+
+void TSock::winAttempt(int fd) {
+    dropAttempts(fd);
+    untried_.clear();
+    if (nextAttemptTimer_)
+        nextAttemptTimer_->stop();
+    fd_ = fd;
+    connecting_ = true;
+    watch(true, false);
+    completeConnect();
+}
+
+void TSock::dropAttempts(int keep) {
+    for (const Attempt& attempt : attempts_) {
+        attempt.notifier->setEnabled(false);
+        attempt.notifier->deleteLater();
+        if (attempt.fd != keep)
+            ::close(attempt.fd);
+    }
+    attempts_.clear();
+}
+
 void TSock::Send(const std::string& bytes) {
-    if (fd_ < 0)
+    if (fd_ < 0 && !racing())
         throw ESockException("Send - Socket Not Connected");
     if (listening_)
         throw ESockException("Send - Cannot Send On A Listener Socket");
@@ -496,6 +673,10 @@ std::string TSock::Receive() {
 
 bool TSock::Close() {
     abandonLookup();
+    dropAttempts();
+    untried_.clear();
+    if (nextAttemptTimer_)
+        nextAttemptTimer_->stop();
     bool wasListening = listening_;
     watch(false, false);
     bool closed = fd_ >= 0 && ::close(fd_) == 0;

@@ -12,8 +12,18 @@
 // MaxSendBacklog bytes: past it the connection is given up (an Error report, then
 // "Socket Closed", both from an event of their own, never inside Send).
 //
-// Open takes a host as four decimal numbers or as a host name (net/tsock_address.h) and
-// raises "Host Lookup - Could Not Find Host Entry" for anything else. A name is looked up
+// A listening socket takes connections over IPv4 and IPv6 alike (one IPv6 socket that
+// also accepts IPv4, or IPv4 only where the system has no IPv6). An IPv4 peer is always
+// known by its dotted address, also when it came in over the IPv6 socket.
+//
+// Open takes a host as four decimal numbers, an IPv6 address or a host name
+// (net/tsock_address.h) and raises "Host Lookup - Could Not Find Host Entry" for anything
+// else. A name stands for every address the lookup gives, IPv6 and IPv4, tried in the
+// order the system gave them: each one for which no answer came within
+// kNextAddressDelay (250 ms) gets company from the next, the first connect to succeed is
+// kept and the others are dropped, and an address that fails moves on to the next at once.
+// Only when all have failed is there an Error report (of the last failure), and the socket
+// keeps the handle of that last attempt, as after a single refused connect. A name is looked up
 // on a thread of its own, so a slow name server never holds up the GUI thread: Open
 // returns at once, and the connect starts when the addresses are known. A name that has
 // no address gives that same text as an Error report instead; a lookup without an answer
@@ -106,7 +116,7 @@ public:
     bool Close();
 
     bool connected() const { return connected_; }
-    bool hasHandle() const { return fd_ >= 0; }
+    bool hasHandle() const { return fd_ >= 0 || racing(); }
     int handle() const { return fd_; }
     // The local port of a listening or connected socket (tests listen on port "0").
     std::uint16_t localPort() const;
@@ -132,6 +142,12 @@ public:
     static void setLookupTimeout(std::chrono::milliseconds timeout);
     // A name lookup of Open is under way.
     bool lookingUp() const { return lookup_ != nullptr; }
+    // How long a connect to one of a name's addresses goes unanswered before the next
+    // address is tried beside it.
+    static constexpr std::chrono::milliseconds kNextAddressDelay{250};
+    static void setNextAddressDelay(std::chrono::milliseconds delay);
+    // The address of a connected socket's peer as text ("192.0.2.7", "2001:db8::1").
+    std::string peerAddress() const;
 
 private:
     void report(SocketInfo kind, const std::string& msg);
@@ -147,7 +163,12 @@ private:
     // Runs a step from an event of its own, once the current handler has returned.
     void later(std::function<void()> step);
     static void configureConnected(int fd);
-    void connectTo(std::uint32_t host, std::uint16_t port);
+    void connectTo(const HostAddresses& addresses, std::uint16_t port);
+    // One connect of a name's race: started, failed or won.
+    void startNextAttempt();
+    void attemptAnswered(int fd);
+    void winAttempt(int fd);
+    void dropAttempts(int keep = -1);
     void startLookup(std::uint16_t port);
     void lookupDone(unsigned attempt, const std::string& name, const HostAddresses& addresses);
     void lookupTimedOut();
@@ -159,6 +180,19 @@ private:
     unsigned lookupAttempt_ = 0;
     std::uint16_t lookupPort_ = 0;
     QTimer* lookupTimer_ = nullptr;
+
+    // The connects under way to a name's addresses (the race), and the addresses still to
+    // try; fd_ stays closed until one of them wins.
+    struct Attempt {
+        int fd;
+        QSocketNotifier* notifier;
+    };
+    std::vector<Attempt> attempts_;
+    HostAddresses untried_;
+    std::uint16_t racePort_ = 0;
+    int lastAttemptError_ = 0;
+    QTimer* nextAttemptTimer_ = nullptr;
+    bool racing() const { return !attempts_.empty() || !untried_.empty(); }
 
     int fd_ = -1;
     bool connected_ = false;

@@ -1,14 +1,18 @@
 #pragma once
 // What TSock, the address field, invitation links and the command line take for a host:
-// an IPv4 address written as four decimal numbers, or a host name to look up. Nothing
-// else: the system's own address reader also takes older forms ("0x7f.1", "2130706433",
-// "0177.0.0.1" are all 127.0.0.1), and so does its name lookup, so a text that merely
-// looks odd could lead a player somewhere he never wrote.
+// an IPv4 address written as four decimal numbers, an IPv6 address in its usual text
+// ("2001:db8::1"; in a link or with a port it is put in brackets, "[2001:db8::1]:7790"),
+// or a host name to look up. Nothing else: the system's own address reader also takes
+// older forms ("0x7f.1", "2130706433", "0177.0.0.1" are all 127.0.0.1), and so does its
+// name lookup, so a text that merely looks odd could lead a player somewhere he never
+// wrote.
 //
 // Standard C++ only, so the rules of the client's core use it as TSock does.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pellamy::net {
@@ -102,6 +106,22 @@ inline bool isHostName(std::string_view text) {
         start = end + 1;
     }
     return !allNumbers;
+}
+
+// An IPv6 address written as RFC 4291 allows: eight groups of one to four hexadecimal
+// digits, "::" once for a run of zero groups, the last two groups perhaps as a dotted
+// IPv4 address. No brackets, no zone ("%eth0"). Its 16 bytes in network order.
+std::optional<std::array<std::uint8_t, 16>> ipv6Address(std::string_view text);
+
+// The address in its shortest usual form (RFC 5952: lower case, no leading zeros, the
+// longest run of two or more zero groups as "::"); an IPv4-mapped address as
+// "::ffff:192.0.2.7".
+std::string ipv6Text(const std::array<std::uint8_t, 16>& bytes);
+
+// A host as a link or an address with a port writes it: an IPv6 address in brackets,
+// anything else as it is.
+inline std::string bracketed(const std::string& host) {
+    return host.find(':') == std::string::npos ? host : "[" + host + "]";
 }
 
 } // namespace pellamy::net

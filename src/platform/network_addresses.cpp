@@ -20,7 +20,13 @@ std::vector<std::string> networkAddresses() {
             continue;
         for (const QNetworkAddressEntry& entry : face.addressEntries()) {
             const QHostAddress ip = entry.ip();
-            if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback())
+            if (ip.isLoopback())
+                continue;
+            // An IPv6 address is of use in a link when it reaches beyond the link it is on
+            // (a link-local one needs the interface's name, which no other machine shares).
+            const bool v6 = ip.protocol() == QAbstractSocket::IPv6Protocol && ip.isGlobal() &&
+                            !ip.isLinkLocal() && !ip.isMulticast();
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol && !v6)
                 continue;
             const std::string text = ip.toString().toStdString();
             if (std::find(found.begin(), found.end(), text) == found.end())

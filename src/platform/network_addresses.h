@@ -6,8 +6,9 @@
 
 namespace pellamy::platform {
 
-// The IPv4 address of every interface that is up and not the loopback, in the system's
-// order, each once.
+// The IPv4 addresses of every interface that is up and not the loopback, and its IPv6
+// addresses that reach beyond their own link (global and unique local ones), in the
+// system's order, each once. IPv6 ones are written without brackets.
 std::vector<std::string> networkAddresses();
 
 // The login name of the user running the program; empty when the system knows none.

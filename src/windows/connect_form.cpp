@@ -5,8 +5,10 @@
 #include "discovery/table_browser.h"
 #include "discovery/table_list_view.h"
 #include "net/limits.h"
+#include "platform/router_rules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
@@ -107,6 +109,11 @@ Tconnect::Tconnect(QWidget* parent) : look::SideWindow(parent, Qt::Tool) {
     join_->setObjectName("button_join");
     join_->setToolTip("Join the table at the address above");
     join_->setDefault(true);
+    router_ = new QCheckBox(platform::kOpenRouterPortText, this);
+    router_->setObjectName("check_openrouterport");
+    router_->setToolTip("While your table is open, your router forwards its port to this "
+                        "computer (UPnP or NAT-PMP), and this window shows the public link");
+    connect(router_, &QCheckBox::clicked, this, &Tconnect::openRouterPortChosen);
     connect(host_, &QPushButton::clicked, this, &Tconnect::hostClick);
     connect(join_, &QPushButton::clicked, this, &Tconnect::joinClick);
     auto* buttons = new QHBoxLayout;
@@ -120,6 +127,7 @@ Tconnect::Tconnect(QWidget* parent) : look::SideWindow(parent, Qt::Tool) {
     column_->setSpacing(12);
     column_->addWidget(title);
     column_->addWidget(form);
+    column_->addWidget(router_, 0, Qt::AlignHCenter);
     column_->addLayout(buttons);
     fitSize();
 }
@@ -163,27 +171,57 @@ QString Tconnect::address() const {
     return address_->currentText();
 }
 
+bool Tconnect::openRouterPort() const {
+    return router_->isChecked();
+}
+
+void Tconnect::setOpenRouterPort(bool on) {
+    router_->setChecked(on);
+}
+
+void Tconnect::setRouterStatus(const QString& text, const QString& publicLink) {
+    routerText_ = text;
+    publicLink_ = publicLink;
+    buildInvitations();
+}
+
 void Tconnect::setInvitations(const std::vector<std::string>& links, const std::string& own) {
+    ownLinks_ = links;
+    ownOnly_ = own;
+    buildInvitations();
+}
+
+void Tconnect::buildInvitations() {
     // The panel of an earlier showing goes: the addresses may have changed since.
     delete invitationPanel_;
     invitationPanel_ = nullptr;
     links_.clear();
-    if (links.empty() && own.empty()) {
+    if (ownLinks_.empty() && ownOnly_.empty()) {
         fitSize();
         return;
     }
-    std::vector<std::string> shown = links;
+    std::vector<std::string> shown = ownLinks_;
     QString lead = "Your table is open. Send the players who should join one of these links; "
                    "a click on it starts Pellamy at your table:";
     if (shown.empty()) {
-        shown.push_back(own);
-        lead = "Your table is open, but this computer has no network address besides its "
-               "own: only players on this computer can join, with this link:";
+        shown.push_back(ownOnly_);
+        lead = publicLink_.isEmpty()
+                   ? "Your table is open, but this computer has no network address besides its "
+                     "own: only players on this computer can join, with this link:"
+                   : "Your table is open. Send the players who should join this link; a click "
+                     "on it starts Pellamy at your table:";
     }
+    if (!publicLink_.isEmpty())
+        shown.insert(shown.begin(), publicLink_.toStdString());
     invitationPanel_ = panel(this, "panel_invitations");
     auto* rows = new QVBoxLayout(invitationPanel_);
     rows->setContentsMargins(14, 12, 14, 12);
     rows->addWidget(plainLabel(lead, invitationPanel_));
+    if (!routerText_.isEmpty()) {
+        QLabel* router = plainLabel(routerText_, invitationPanel_);
+        router->setObjectName("label_router");
+        rows->addWidget(router);
+    }
     for (const std::string& link : shown) {
         const QString text = QString::fromStdString(link);
         links_.push_back(text);

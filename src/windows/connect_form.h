@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -43,7 +44,16 @@ public:
     // hides the part. `own` is the link for players on this computer, shown when the
     // machine has no other address.
     void setInvitations(const std::vector<std::string>& links, const std::string& own);
+    // The links shown, the public one first.
     std::vector<QString> invitations() const;
+
+    // "Let players from the internet join (opens port 7772 on your router)".
+    bool openRouterPort() const;
+    void setOpenRouterPort(bool on); // as stored: says nothing through openRouterPortChosen
+    // What the router said, in words, and the public link when it forwards the port; shown
+    // with the invitations while this program hosts.
+    void setRouterStatus(const QString& text, const QString& publicLink);
+    QString routerStatus() const { return routerText_; }
 
     // A problem with what the player chose, shown above the buttons until the next choice.
     void setProblem(const QString& text);
@@ -62,6 +72,8 @@ signals:
     void hostChosen(const QString& name);
     // The address as a launch takes it: "HOST" or "HOST:PORT".
     void joinChosen(const QString& name, const QString& address);
+    // The player ticked or cleared "Let players from the internet join".
+    void openRouterPortChosen(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,12 +84,18 @@ private:
     QString checkedName();
     void fitSize();
     void showTables();
+    void buildInvitations();
 
     QLineEdit* name_ = nullptr;
     QComboBox* address_ = nullptr;
     QLabel* problem_ = nullptr;
     QPushButton* host_ = nullptr;
     QPushButton* join_ = nullptr;
+    QCheckBox* router_ = nullptr;
+    std::vector<std::string> ownLinks_;
+    std::string ownOnly_;
+    QString routerText_;
+    QString publicLink_;
     QVBoxLayout* column_ = nullptr;
     QFrame* invitationPanel_ = nullptr; // while there are links to show
     discovery::TableBrowser* browser_ = nullptr;

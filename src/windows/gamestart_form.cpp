@@ -1,6 +1,7 @@
 #include "windows/gamestart_form.h"
 
 #include "client/client_state.h"
+#include "platform/router_rules.h"
 #include "windows/side_window_rules.h"
 
 #include <QCheckBox>
@@ -62,6 +63,14 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     expert_->hide();
     connect(expert_, &QCheckBox::clicked, this, &Tgamestart::expertbotChosen);
 
+    router_ = new QCheckBox(platform::kOpenRouterPortText, this);
+    router_->setObjectName("check_openrouterport");
+    router_->setToolTip("Your router forwards the table's port while the table is open; the "
+                        "Host or Join window shows the public link to send");
+    router_->setFont(captionFont);
+    router_->hide();
+    connect(router_, &QCheckBox::clicked, this, &Tgamestart::openRouterPortChosen);
+
     start_ = new QPushButton("Start Game", this);
     start_->setObjectName("button_start");
     start_->setDefault(true);
@@ -73,6 +82,7 @@ Tgamestart::Tgamestart(const client::ClientState& state, client::ClientOutput& o
     column->addWidget(title);
     column->addLayout(row);
     column->addWidget(expert_, 0, Qt::AlignHCenter);
+    column->addWidget(router_, 0, Qt::AlignHCenter);
     column->addWidget(start_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
@@ -100,6 +110,19 @@ void Tgamestart::setExpertbot(bool on) {
 
 void Tgamestart::setExpertShown(bool shown) {
     expert_->setVisible(shown);
+    setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
+}
+
+bool Tgamestart::openRouterPort() const {
+    return router_->isChecked();
+}
+
+void Tgamestart::setOpenRouterPort(bool on) {
+    router_->setChecked(on);
+}
+
+void Tgamestart::setRouterShown(bool shown) {
+    router_->setVisible(shown);
     setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 

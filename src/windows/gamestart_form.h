@@ -41,11 +41,19 @@ public:
     void setExpertbot(bool on); // as stored: says nothing through expertbotChosen
     void setExpertShown(bool shown);
 
+    // "Let players from the internet join": the home router forwards the table's port,
+    // shown only while this program hosts. The stored setting "OpenRouterPort".
+    bool openRouterPort() const;
+    void setOpenRouterPort(bool on); // as stored: says nothing through openRouterPortChosen
+    void setRouterShown(bool shown);
+
 signals:
     // The player ticked or cleared "Expert Vodu".
     void expertbotChosen(bool on);
     // The marks to win changed, by the stepper or by the stored setting.
     void playtoscoreChanged(int marks);
+    // The player ticked or cleared "Let players from the internet join".
+    void openRouterPortChosen(bool on);
 
 private:
     const client::ClientState& state_;
@@ -54,6 +62,7 @@ private:
     QLineEdit* edit_ = nullptr;
     QPushButton* start_ = nullptr;
     QCheckBox* expert_ = nullptr;
+    QCheckBox* router_ = nullptr;
 };
 
 } // namespace pellamy::windows

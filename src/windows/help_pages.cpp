@@ -42,7 +42,8 @@ a name). A game that is already running asks before it leaves its table for the 
 <pre>pellamy                        a solo game against the computer
 pellamy Ann 192.168.1.20 true  host a table on port 7772 as Ann
 pellamy Bob 192.168.1.20 join  join the table at 192.168.1.20 as Bob
-pellamy pellamy://192.168.1.20 join the table of an invitation link</pre>
+pellamy pellamy://192.168.1.20 join the table of an invitation link
+pellamy Bob [::1]:7790 join    an IPv6 address goes in brackets</pre>
 <p>When you host, the other players join the address of your computer. Only the exact
 word <code>true</code> hosts; anything else joins.</p>
 <p><b>A table without a window.</b> <code>pellamy-host</code> keeps a table open on an
@@ -51,6 +52,13 @@ always-on machine (<code>pellamy-host --port N</code> for another port,
 in the lobbies). The first
 player to connect takes seat 1 and with it the hosting player's powers: starting a
 game, removing players and handing a seat to the computer. Ctrl+C ends it.</p>
+<p><b>Players from the internet.</b> Tick <b>Let players from the internet join (opens
+port 7772 on your router)</b> in the Host or Join window (or in the game options while
+you host). Your router is then asked (UPnP or NAT-PMP) to forward the port while your
+table is open, and the window shows the public link to send. If no router answers or
+it refuses, the window says so: switch UPnP or NAT-PMP on in the router, or forward TCP
+port 7772 to your computer by hand. Players with IPv6 can also join you directly by
+your IPv6 link.</p>
 <p><b>If nobody can join the game you host,</b> your modem, router or firewall must
 allow incoming connections on TCP port 7772 to your computer (and UDP port 7772, for
 lobbies on other networks to see how your table is).</p>

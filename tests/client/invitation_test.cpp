@@ -53,8 +53,6 @@ TEST(TableAddress, ReadsAddressesNamesAndPortsAndSaysWhatIsWrong) {
         {"1.2.3", nullptr, kGamePort, "four numbers"},
         {"1.2.3.4.5", nullptr, kGamePort, "four numbers"},
         {"1..2.3", nullptr, kGamePort, "four numbers"},
-        {"::1", nullptr, kGamePort, "IPv6"},
-        {"[fe80::1]:7772", nullptr, kGamePort, "IPv6"},
         {"game box", nullptr, kGamePort, "no spaces"},
         {"-box.lan", nullptr, kGamePort, "not an address"},
         {"box..lan", nullptr, kGamePort, "not an address"},
@@ -95,6 +93,52 @@ TEST(TableAddress, OnlyFourDecimalNumbersOrANameAreTaken) {
     }
 }
 
+// IPv6 addresses are read in any usual form and written back in the short one; with a
+// port, and in every link, they stand in brackets.
+TEST(TableAddress, ReadsIpv6AddressesInBracketsOrBare) {
+    const Reading cases[] = {
+        {"::1", "::1"},
+        {"[::1]", "::1"},
+        {"[::1]:7790", "::1", 7790},
+        {" [2001:DB8:0:0:0:0:0:1]:1 ", "2001:db8::1", 1},
+        {"2001:0db8:0000:0000:0000:ff00:0042:8329", "2001:db8::ff00:42:8329"},
+        {"[fe80::1]:7772", "fe80::1"},
+        // An IPv4 address in IPv6 clothing is the IPv4 address.
+        {"[::ffff:192.168.1.20]:7790", "192.168.1.20", 7790},
+        {"pellamy://[2001:db8::7]:7790/", "2001:db8::7", 7790},
+        {"2001:db8::1:7790", "2001:db8::1:7790"}, // bare: all of it is the address
+        {"2001:db8::1::7790", nullptr, kGamePort, "in brackets"},
+        {"2001:db8:1", nullptr, kGamePort, "in brackets"},
+        {"[2001:db8::1", nullptr, kGamePort, "\"]\""},
+        {"[2001:db8::1]7790", nullptr, kGamePort, "from 1 to 65535"},
+        {"[2001:db8::1]:", nullptr, kGamePort, "from 1 to 65535"},
+        {"[2001:db8::1]:70000", nullptr, kGamePort, "from 1 to 65535"},
+        {"[box.lan]:7790", nullptr, kGamePort, "hexadecimal"},
+        {"[192.168.1.20]", nullptr, kGamePort, "hexadecimal"},
+        {"[12345::1]", nullptr, kGamePort, "hexadecimal"},
+        {"[1:2:3:4:5:6:7:8:9]", nullptr, kGamePort, "hexadecimal"},
+        {"[fe80::1%eth0]", nullptr, kGamePort, "hexadecimal"},
+        {"[::]", nullptr, kGamePort, "cannot be a table's"},
+        {"[ff02::1]", nullptr, kGamePort, "cannot be a table's"},
+        {"[::1]\n:7790", nullptr, kGamePort, "from 1 to 65535"},
+    };
+    for (const Reading& c : cases)
+        expectReading(readTableAddress(c.text), c);
+
+    // Written back: in brackets with a port and in every link, so that the text reads
+    // back as the same table.
+    EXPECT_EQ(addressText({"2001:db8::1", 7790}), "[2001:db8::1]:7790");
+    EXPECT_EQ(addressText({"::1", kGamePort}), "[::1]");
+    EXPECT_EQ(invitationLink({"2001:db8::1", kGamePort}), "pellamy://[2001:db8::1]");
+    for (const TableAddress& a : {TableAddress{"2001:db8::1", 7790}, TableAddress{"::1", 7772}}) {
+        for (const AddressReading& back :
+             {readInvitation(invitationLink(a)), readTableAddress(addressText(a))}) {
+            ASSERT_TRUE(back.address) << back.problem;
+            EXPECT_EQ(*back.address, a);
+        }
+    }
+}
+
 TEST(Invitation, ReadsOnlyTheSchemeWithAnAddressAndAPort) {
     const Reading cases[] = {
         {"pellamy://192.168.1.20", "192.168.1.20"},
@@ -108,7 +152,8 @@ TEST(Invitation, ReadsOnlyTheSchemeWithAnAddressAndAPort) {
         {"pellamy://192.168.1.20?x=1", nullptr, kGamePort, "only the table's address"},
         {"pellamy://192.168.1.20%0A", nullptr, kGamePort, "only the table's address"},
         {"pellamy://box lan", nullptr, kGamePort, "no spaces"},
-        {"pellamy://[::1]:7772", nullptr, kGamePort, "IPv6"},
+        {"pellamy://[::1]:7790", "::1", 7790},
+        {"pellamy://[fe80::1%25eth0]", nullptr, kGamePort, "only the table's address"},
     };
     for (const Reading& c : cases)
         expectReading(readInvitation(c.text), c);
@@ -173,6 +218,37 @@ TEST(TableChoice, AnEditedFileGivesOnlyValidAddressesOnce) {
     EXPECT_EQ(choice.playername, "Bob");
     EXPECT_EQ(choice.lastaddresses,
               (std::vector<std::string>{"a.lan", "10.0.0.5:7790", "b", "c", "d"}));
+}
+
+// IPv6 tables are remembered in brackets, in the short form, once.
+TEST(TableChoice, KeepsIpv6AddressesInBrackets) {
+    pellamy::platform::ProfileText file("[Pellamy]\nLastaddresses=[2001:DB8::0:1]:7790,"
+                                        "2001:db8::2,[2001:db8::1]:7790,[::1\n");
+    TableChoice choice = loadTableChoice(file);
+    EXPECT_EQ(choice.lastaddresses,
+              (std::vector<std::string>{"[2001:db8::1]:7790", "[2001:db8::2]"}));
+    choice.lastaddresses = withAddressFirst(choice.lastaddresses, "[::1]:7790");
+    saveTableChoice(file, choice);
+    EXPECT_EQ(file.readString("Pellamy", "Lastaddresses", ""),
+              "[::1]:7790,[2001:db8::1]:7790,[2001:db8::2]");
+    EXPECT_EQ(loadTableChoice(file).lastaddresses, choice.lastaddresses);
+}
+
+// Letting players from the internet in is the player's choice, off until made.
+TEST(TableChoice, OpensTheRouterPortOnlyWhenChosen) {
+    pellamy::platform::ProfileText file("[Pellamy]\nPlayername=Ann\n");
+    TableChoice choice = loadTableChoice(file);
+    EXPECT_FALSE(choice.openrouterport);
+    for (const char* stored : {"yes", "1", "TRUE ", ""}) {
+        pellamy::platform::ProfileText odd(std::string("[Pellamy]\nOpenRouterPort=") + stored +
+                                           "\n");
+        EXPECT_FALSE(loadTableChoice(odd).openrouterport) << stored;
+    }
+    choice.openrouterport = true;
+    saveTableChoice(file, choice);
+    EXPECT_EQ(file.readString("Pellamy", "OpenRouterPort", ""), "true");
+    EXPECT_TRUE(loadTableChoice(file).openrouterport);
+    EXPECT_EQ(loadTableChoice(file).playername, "Ann");
 }
 
 } // namespace

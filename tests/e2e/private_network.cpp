@@ -159,6 +159,8 @@ Machine::Machine(QString name, QString address, QString configFolder)
 Machine::~Machine() {
     // Unplugged first (both ends of the link go); then its first process takes every other
     // process of the machine with it (and nsenter ends with the daemon it waits for).
+    for (const QString& link : moreLinks_)
+        runHere("ip", {"link", "del", link});
     if (!veth_.isEmpty())
         runHere("ip", {"link", "del", veth_});
     for (QProcess* p : {&holder_, &avahi_}) {
@@ -214,6 +216,24 @@ std::string Machine::boot(const QString& bridge) {
         10000);
     if (!said.contains("up\n"))
         return failed("the machine " + name_ + " did not come up", QString::fromLocal8Bit(said));
+    return {};
+}
+
+std::string Machine::addLink(const QString& bridge, const QString& name, const QString& address) {
+    static int added = 0;
+    const QString outside = QString("w%1-%2").arg(++added).arg(name_).left(15);
+    QString out;
+    if (runHere("ip",
+                {"link", "add", outside, "type", "veth", "peer", "name", name, "netns",
+                 QString::number(pid_)},
+                &out) != 0)
+        return failed("cannot give " + name_ + " its link " + name, out);
+    moreLinks_ << outside;
+    if (runHere("ip", {"link", "set", outside, "master", bridge, "up"}, &out) != 0)
+        return failed("cannot plug " + name + " of " + name_ + " into " + bridge, out);
+    if (run({"ip", "addr", "add", address, "dev", name}, &out) != 0 ||
+        run({"ip", "link", "set", name, "up"}, &out) != 0)
+        return failed("cannot raise " + name + " of " + name_, out);
     return {};
 }
 

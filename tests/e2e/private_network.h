@@ -47,6 +47,12 @@ public:
 
     const QString& name() const { return name_; }
     const QString& address() const { return address_; }
+    // The machine's first process as the test program sees it (its namespaces are under
+    // /proc/PID/ns).
+    qint64 pid() const { return pid_; }
+    // A further network link: `name` in the machine, with `address` (with its prefix
+    // length, "203.0.113.1/24"), plugged into `bridge`; empty when done, else why not.
+    std::string addLink(const QString& bridge, const QString& name, const QString& address);
 
     // Starts the machine's system bus, then its Avahi daemon (and waits until the daemon
     // has established the machine's host name on the network); empty when done, else why
@@ -80,6 +86,7 @@ private:
     QProcess avahi_;  // nsenter, parent of the Avahi daemon while it runs
     qint64 pid_ = 0;  // as the test program sees it
     QString veth_;    // its end of the link on the bridge
+    QStringList moreLinks_;
 };
 
 class TestNetwork {

@@ -4,6 +4,7 @@
 #include "net/message.h"
 #include "net/payload_reader.h"
 #include "net/receive_queue.h"
+#include "net/tsock_address.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,51 @@ TEST(AddressKey, IsTheIpv4AddressOrTheIpv6Network) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(addressKey(c.host), c.key) << c.host;
+}
+
+// The text of an IPv6 address read and written back: the short form, whatever was typed.
+TEST(Ipv6Text, ReadsEveryUsualFormAndWritesTheShortOne) {
+    struct Case {
+        const char* text;
+        const char* shortForm; // nullptr: not an address
+    };
+    const Case cases[] = {
+        {"::1", "::1"},
+        {"0:0:0:0:0:0:0:1", "::1"},
+        {"2001:DB8::1", "2001:db8::1"},
+        {"2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},    // the first of two equal runs
+        {"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1"}, // one zero group stays
+        {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},                // the longer run
+        {"::", "::"},
+        {"::ffff:192.0.2.7", "::ffff:192.0.2.7"},
+        {"64:ff9b::192.0.2.7", "64:ff9b::c000:207"},
+        {"", nullptr},
+        {"1", nullptr},
+        {"1.2.3.4", nullptr},
+        {":::", nullptr},
+        {"1::2::3", nullptr},
+        {"12345::", nullptr},
+        {"1:2:3:4:5:6:7:8:9", nullptr},
+        {"1:2:3:4:5:6:7::8", nullptr},
+        {"::1%eth0", nullptr},
+        {"[::1]", nullptr},
+        {"::g", nullptr},
+        {"::1.2.3.256", nullptr},
+        {"::ffff:1.2.3", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto bytes = ipv6Address(c.text);
+        if (!c.shortForm) {
+            EXPECT_FALSE(bytes) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(bytes) << c.text;
+        EXPECT_EQ(ipv6Text(*bytes), c.shortForm) << c.text;
+        EXPECT_EQ(ipv6Address(ipv6Text(*bytes)), bytes) << c.text;
+    }
+    EXPECT_FALSE(ipv6Address(std::string(50, ':'))) << "longer than any address";
+    EXPECT_EQ(bracketed("2001:db8::1"), "[2001:db8::1]");
+    EXPECT_EQ(bracketed("box.lan"), "box.lan");
 }
 
 TEST(ReceiveQueue, CountsTheBytesItHolds) {

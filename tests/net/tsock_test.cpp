@@ -3,6 +3,7 @@
 #include "net/receive_queue.h"
 #include "net/socket_pump.h"
 #include "net/tsock.h"
+#include "net/tsock_address.h"
 #include "support/event_wait.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -455,8 +457,10 @@ TEST(TSockHostNames, OnlyFourDecimalNumbersOrAHostNameAreTaken) {
     TestLookup lookup({{"3com.example", kLoopback}, {"0xdead.example", kLoopback}});
     Server server;
     for (const char* refused :
-         {"0x7f.1", "0x7f000001", "2130706433", "127.1", "0177.0.0.1", "127.0.0.1.", "1.2.3.4.5.6",
-          "127.0.0.1 ", "", "-box", "box..lan", "b\xc3\xa4r", "box:7772", "[::1]"}) {
+         {"0x7f.1",     "0x7f000001",  "2130706433",        "127.1",     "0177.0.0.1",
+          "127.0.0.1.", "1.2.3.4.5.6", "127.0.0.1 ",        "",          "-box",
+          "box..lan",   "b\xc3\xa4r",  "box:7772",          "[::1]",     "::1%lo",
+          "1::2::3",    ":::1",        "1:2:3:4:5:6:7:8:9", "::1:7772x", "::g"}) {
         TSock sock;
         sock.HostName = refused;
         sock.PortName = server.port();
@@ -552,6 +556,197 @@ TEST(TSockLookup, ALookupWithoutAnswerFailsAndAnAbandonedOneTouchesNothing) {
     EXPECT_FALSE(waiting.hasHandle());
     EXPECT_FALSE(closing.hasHandle());
     EXPECT_TRUE(server.accepted.empty());
+}
+
+// A listener on no particular address, made by hand: bound to `address` only, so two of
+// them share a port on different addresses.
+struct RawListener {
+    int fd = -1;
+    std::vector<int> held; // connections that fill its queue, never accepted
+    RawListener(const HostAddress& address, std::uint16_t port, int backlog) {
+        fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_storage a{};
+        socklen_t length = 0;
+        if (address.family == AF_INET6) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&a);
+            in6->sin6_family = AF_INET6;
+            std::memcpy(&in6->sin6_addr, address.bytes.data(), 16);
+            in6->sin6_port = htons(port);
+            length = sizeof *in6;
+        } else {
+            auto* in = reinterpret_cast<sockaddr_in*>(&a);
+            in->sin_family = AF_INET;
+            std::memcpy(&in->sin_addr, address.bytes.data(), 4);
+            in->sin_port = htons(port);
+            length = sizeof *in;
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), length) != 0 || ::listen(fd, backlog) != 0)
+            ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
+        length = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+        this->port = ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
+        address_ = a;
+        addressLength_ = length;
+    }
+    ~RawListener() {
+        for (int h : held)
+            ::close(h);
+        ::close(fd);
+    }
+    // Fills the queue of a listener with backlog 0, so that the system drops every further
+    // connection's first packet without a word: an address that does not answer.
+    void fill() {
+        const int c = ::socket(address_.ss_family, SOCK_STREAM, 0);
+        ASSERT_EQ(::connect(c, reinterpret_cast<sockaddr*>(&address_), addressLength_), 0);
+        held.push_back(c);
+    }
+    int acceptWaiting() {
+        const int c = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK);
+        if (c >= 0)
+            held.push_back(c);
+        return c;
+    }
+    std::uint16_t port = 0;
+
+private:
+    sockaddr_storage address_{};
+    socklen_t addressLength_ = 0;
+};
+
+HostAddress ipv6(const char* text) {
+    HostAddress address{AF_INET6, {}};
+    const auto bytes = ipv6Address(text);
+    EXPECT_TRUE(bytes) << text;
+    if (bytes)
+        std::copy(bytes->begin(), bytes->end(), address.bytes.begin());
+    return address;
+}
+
+const HostAddress kV4Loopback = HostAddress::fromIpv4(0x7F000001u);
+const HostAddress kV6Loopback = ipv6("::1");
+
+// The host's listener takes IPv4 and IPv6 peers on the one port; each is known by its own
+// address, an IPv4 one by its four numbers as always.
+TEST(TSockIpv6, TheListenerTakesBothFamiliesAndNamesEachPeerByItsAddress) {
+    Server server;
+    struct Case {
+        const char* host;
+        const char* seen;
+    };
+    for (const Case& c : {Case{"127.0.0.1", "127.0.0.1"}, Case{"::1", "::1"},
+                          Case{"0:0:0:0:0:0:0:1", "::1"}, Case{"::ffff:127.0.0.1", "127.0.0.1"}}) {
+        Recorder rec;
+        auto sock = client(server.port(), rec);
+        sock->HostName = c.host;
+        sock->Open();
+        ASSERT_TRUE(waitUntil([&] { return sock->connected(); }))
+            << c.host << " (this test needs the loopback's IPv6 address ::1): "
+            << (rec.events.empty() ? "" : rec.events.back());
+        ASSERT_TRUE(waitUntil([&] { return server.accepted.size() == 1; })) << c.host;
+        EXPECT_EQ(server.accepted[0]->HostName, c.seen) << c.host;
+        sock->Send("hi\xFF");
+        ASSERT_TRUE(waitUntil([&] { return server.acceptedEvents.received == "hi\xFF"; }));
+        server.accepted[0]->Close();
+        delete server.accepted[0];
+        server.accepted.clear();
+        server.acceptedEvents.received.clear();
+    }
+}
+
+// A name that stands for an address that never answers, then a working one: the second is
+// tried beside the first after the short delay and its connection is the one kept.
+TEST(TSockIpv6, ANameWhoseFirstAddressIsDeadConnectsThroughTheNext) {
+    RawListener live(kV4Loopback, 0, 5);
+    RawListener dead(kV6Loopback, live.port, 0);
+    dead.fill();
+    TestLookup lookup({{"both.example", {kV6Loopback, kV4Loopback}}});
+    Recorder rec;
+    TSock sock;
+    sock.HostName = "both.example";
+    sock.PortName = std::to_string(live.port);
+    rec.attach(sock);
+    sock.Open();
+    ASSERT_TRUE(waitUntil([&] { return sock.hasHandle(); })) << "the lookup answered";
+    sock.Send("early\xFF"); // queued while the addresses race
+    ASSERT_TRUE(waitUntil([&] { return sock.connected(); }))
+        << ::testing::PrintToString(rec.events);
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"Connect: Non-Blocking Socket Connected", "connect"}));
+    EXPECT_EQ(sock.peerAddress(), "127.0.0.1");
+    const int accepted = live.acceptWaiting();
+    ASSERT_GE(accepted, 0);
+    char buffer[16] = {};
+    ASSERT_TRUE(waitUntil([&] { return ::recv(accepted, buffer, sizeof buffer, MSG_PEEK) > 0; }));
+    EXPECT_EQ(std::string(buffer, ::recv(accepted, buffer, sizeof buffer, 0)), "early\xFF");
+}
+
+// An address that fails does not wait out the delay: the next one is tried at once. When
+// every one fails there is one report, of the last failure, and the socket keeps its
+// handle, as a single refused connect does.
+TEST(TSockIpv6, FailedAddressesMoveOnAtOnceAndOnlyTheLastFailureIsReported) {
+    TSock::setNextAddressDelay(std::chrono::seconds(60));
+    struct Restore {
+        ~Restore() { TSock::setNextAddressDelay(TSock::kNextAddressDelay); }
+    } restore;
+    RawListener live(kV4Loopback, 0, 5);
+    ClosedPort closed;
+    // ::1 refuses (nothing listens there on either port); a multicast address fails
+    // before it starts.
+    TestLookup lookup({{"refusing.example", {kV6Loopback, kV4Loopback}},
+                       {"nowhere.example", {ipv6("ff02::1"), kV6Loopback, kV4Loopback}}});
+    {
+        Recorder rec;
+        TSock sock;
+        sock.HostName = "refusing.example";
+        sock.PortName = std::to_string(live.port);
+        rec.attach(sock);
+        sock.Open();
+        ASSERT_TRUE(waitUntil([&] { return sock.connected(); }, 10000))
+            << ::testing::PrintToString(rec.events);
+        EXPECT_EQ(sock.peerAddress(), "127.0.0.1");
+    }
+    {
+        Recorder rec;
+        TSock sock;
+        sock.HostName = "nowhere.example";
+        sock.PortName = closed.port;
+        rec.attach(sock);
+        sock.Open();
+        EXPECT_TRUE(rec.events.empty());
+        ASSERT_TRUE(waitUntil([&] { return !rec.events.empty(); }, 10000));
+        settle(100);
+        EXPECT_EQ(rec.events, std::vector<std::string>{"Error: Error #111 (ECONNREFUSED)"});
+        EXPECT_TRUE(sock.hasHandle());
+        EXPECT_FALSE(sock.connected());
+        EXPECT_FALSE(sock.Open()) << "a socket with a handle changes nothing";
+    }
+}
+
+// Closing a socket while its addresses race ends every attempt: nothing is reported
+// after the close, and the peers see their connections go.
+TEST(TSockIpv6, ClosingDuringTheRaceEndsEveryAttempt) {
+    RawListener live(kV4Loopback, 0, 5);
+    RawListener dead(kV6Loopback, live.port, 0);
+    dead.fill();
+    TestLookup lookup({{"slowboth.example", {kV6Loopback, ipv6("::ffff:127.0.0.1")}}});
+    TSock::setNextAddressDelay(std::chrono::seconds(60));
+    struct Restore {
+        ~Restore() { TSock::setNextAddressDelay(TSock::kNextAddressDelay); }
+    } restore;
+    Recorder rec;
+    TSock sock;
+    sock.HostName = "slowboth.example";
+    sock.PortName = std::to_string(live.port);
+    rec.attach(sock);
+    sock.Open();
+    ASSERT_TRUE(waitUntil([&] { return sock.hasHandle(); }));
+    sock.Close();
+    EXPECT_FALSE(sock.hasHandle());
+    settle(300);
+    EXPECT_EQ(rec.events, std::vector<std::string>{"Close: Socket Closed"});
+    EXPECT_LT(live.acceptWaiting(), 0) << "the second address was never tried";
 }
 
 TEST(TSockHostNames, PortsAreNumbersOrServiceNames) {
