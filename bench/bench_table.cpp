@@ -23,7 +23,7 @@ namespace {
 struct Quiet : client::ClientOutput {
     void send(const std::string&) override {}
     void addlinetochat(const std::string&, client::Colour) override {}
-    void playsound(const std::string&) override {}
+    void playsound(client::GameSound) override {}
 };
 
 // One turn as the host sends it: dice, two slides, a close, new dice, no moves, score.

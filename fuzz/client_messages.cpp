@@ -27,7 +27,7 @@ public:
         if (chat::shownText(line) != line)
             std::abort(); // a line shown from a host starts no other
     }
-    void playsound(const std::string&) override {}
+    void playsound(client::GameSound) override {}
     void loadinifile() override {}
     void gamefull() override {}
 };

@@ -23,7 +23,7 @@ struct Quiet : client::ClientOutput {
             std::abort();
     }
     void addlinetochat(const std::string&, client::Colour) override {}
-    void playsound(const std::string&) override {}
+    void playsound(client::GameSound) override {}
 };
 
 void check(const client::TableModel& model) {

@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "app/table_choice.h"
+#include "app/test_hooks.h"
 #include "chat/colour_text.h"
 #include "chat/phrase_buttons.h"
 #include "client/settings.h"
@@ -54,7 +55,8 @@ void Program::prepareApplication() {
 }
 
 Program::Program(ProgramOptions options)
-    : options_(std::move(options)), chat_(options_.arguments, nullptr, options_.tileIntervalMs),
+    : options_(std::move(options)),
+      chat_(options_.arguments, chatHooks(), nullptr, options_.tileIntervalMs),
       tallyLink_(chat_.state(), tally_.records()), server_(options_.hostPort, options_.hostTimings),
       playtoscore_(windows::kDefaultMarks) {
     if (options_.processHooks)
@@ -86,15 +88,16 @@ void Program::installErrorSink() {
     // dialog ever runs inside a socket or timer event.
     errorBox_ = std::make_unique<ErrorBox>(&chat_);
     previousSink_ = platform::setErrorSink([box = errorBox_.get()](const std::string& text) {
-        client::Tchat::mirror("Error: " + text);
+        appendToChatLog("Error: " + text);
         std::fprintf(stderr, "pellamy: %s\n", text.c_str());
         box->report(QString::fromStdString(text));
     });
 }
 
-void Program::wire() {
+client::TchatHooks Program::chatHooks() {
+    client::TchatHooks hooks;
     // The own client reaches the host on the port it actually got.
-    chat_.setHostStarter([this] {
+    hooks.startHost = [this] {
         try {
             server_.listen();
         } catch (const net::ESockException& e) {
@@ -106,23 +109,49 @@ void Program::wire() {
             throw;
         }
         hostedPort_ = server_.listeningPort();
-        chat_.setHostPort(std::to_string(hostedPort_));
         // The router is asked only now that the port is really open.
         if (rememberedChoice().openrouterport)
             router_.open(hostedPort_);
         announceTable();
-    });
-    chat_.setSoundPlayer(
-        [this](const std::string& name) { sounds_.play(QString::fromStdString(name)); });
-    chat_.setMarksSelector([this] { return marksChosen(); },
-                           [this](int marks) {
-                               if (gamestart_) {
-                                   gamestart_->setPlaytoscore(marks);
-                               } else {
-                                   playtoscore_ = windows::clampMarks(marks);
-                                   showOptionsMarks(playtoscore_);
-                               }
-                           });
+        return hostedPort_;
+    };
+    hooks.playSound = [this](const std::string& name) {
+        sounds_.play(QString::fromStdString(name));
+    };
+    hooks.marks = [this] { return marksChosen(); };
+    hooks.setMarks = [this](int marks) {
+        if (gamestart_) {
+            gamestart_->setPlaytoscore(marks);
+        } else {
+            playtoscore_ = windows::clampMarks(marks);
+            showOptionsMarks(playtoscore_);
+        }
+    };
+    // A solo start offers the lobby.
+    hooks.offerLobby = [this] { download().showOverGame(); };
+    // Leaving the own table ends it for everybody at it: the player is asked first.
+    hooks.mayExit = [this] {
+        const host::TableSummary table = server_.tableSummary();
+        if (!chat_.state().ishost || table.seated + table.spectators <= 1)
+            return true;
+        return look::askYesNo("Other players are at your table. Leaving closes it for them. "
+                              "Exit anyway?",
+                              &chat_);
+    };
+    // A guest whose host went is offered the way to another table, or to host his own.
+    hooks.hostGone = [this] {
+        if (!tableSwitch_) {
+            chat_.close();
+            return;
+        }
+        showConnect(QString::fromUtf8(client::kHostClosedLine));
+    };
+    hooks.log = appendToChatLog;
+    return hooks;
+}
+
+void Program::wire() {
+    saveScreenshotsOf(chat_);
     showOptionsMarks(marksChosen());
     // "Expert Vodu" sets the strength of this instance's own host directly: nothing about
     // it goes over the wire.
@@ -164,8 +193,6 @@ void Program::wire() {
     chat_.viewMenu()
         ->addAction(QObject::tr("View Tally"), &chat_, [this] { viewTally(); })
         ->setObjectName("ViewTally1");
-    // A solo start offers the lobby.
-    chat_.setLobbyOffer([this] { download().showOverGame(); });
     chat_.viewMenu()->addAction(QObject::tr("Spy List"), &chat_, [this] {
         spylist().show();
         spylist().raise();
@@ -194,24 +221,6 @@ void Program::wire() {
                             "the address, or ask the host whether the table "
                             "is open.")
                         .arg(QString::fromStdString(chat_.hostAddress()), reason));
-    });
-
-    // Leaving the own table ends it for everybody at it: the player is asked first.
-    chat_.setExitCheck([this] {
-        const host::TableSummary table = server_.tableSummary();
-        if (!chat_.state().ishost || table.seated + table.spectators <= 1)
-            return true;
-        return look::askYesNo("Other players are at your table. Leaving closes it for them. "
-                              "Exit anyway?",
-                              &chat_);
-    });
-    // A guest whose host went is offered the way to another table, or to host his own.
-    chat_.setHostGone([this] {
-        if (!tableSwitch_) {
-            chat_.close();
-            return;
-        }
-        showConnect(QString::fromUtf8(client::kHostClosedLine));
     });
 
     QMenu* help = chat_.helpMenu();

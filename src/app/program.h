@@ -122,6 +122,8 @@ private:
     void leaveFor(std::vector<std::string> arguments);
     // Whether the player sits at a table that leaving would end for them.
     bool atTable();
+    // What the main window asks of the program.
+    client::TchatHooks chatHooks();
     void wire();
     void viewTally();
     // The player's choice to let players from the internet join: kept, shown in both

@@ -1,9 +1,10 @@
 #include "app/table_choice.h"
 
-#include "client/tchat.h"
+#include "client/settings.h"
 #include "look/message_box.h"
 #include "platform/error_report.h"
 #include "platform/network_addresses.h"
+#include "platform/paths.h"
 #include "platform/profile_file.h"
 
 #include <QInputDialog>
@@ -14,7 +15,7 @@ namespace pellamy::app {
 namespace {
 
 platform::ProfileFile settingsFile() {
-    return platform::ProfileFile(client::Tchat::settingsPath());
+    return platform::ProfileFile(platform::Paths::dataFile(client::kSettingsFile));
 }
 
 // A link as a message may show it: no control characters, and not longer than a link.

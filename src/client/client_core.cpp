@@ -66,7 +66,7 @@ void ClientCore::newplayerinfo(const std::string& payload) {
         events_.loadinifile();
     } else {
         line(name + " is Connected.", kBlue);
-        out_.playsound("entered");
+        out_.playsound(GameSound::Entered);
     }
 
     if (seat > 6) {
@@ -111,6 +111,16 @@ void ClientCore::chatrecieved(const std::string& payload) {
     // No host of ours sends a longer line; a hostile one is not given more of the display.
     line(chat::shownText(net::cutUtf8(received.text, net::limits::kHostMessageBytes)),
          received.colour);
+}
+
+TickOutcome afterTick(const ClientState& state, bool handled, bool controlsGiven, bool lost,
+                      bool queueEmpty, bool closeHeld) {
+    TickOutcome out;
+    out.giveHostControls = handled && !state.ishost && state.hostPowers() && !controlsGiven;
+    out.redraw = handled;
+    // The messages that came before the close are shown before the window goes.
+    out.close = lost && queueEmpty && !closeHeld;
+    return out;
 }
 
 } // namespace pellamy::client

@@ -29,6 +29,21 @@ public:
     virtual void gamefull() = 0;
 };
 
+// What the window does after a tick of Timer1.
+struct TickOutcome {
+    // Slot 1 at a window-less host: this player now starts games and manages the table.
+    bool giveHostControls = false;
+    // A message was handled: the table redraws.
+    bool redraw = false;
+    // The connection is gone and every message that came before it is shown.
+    bool close = false;
+};
+// `handled`: the tick took a message; `controlsGiven`: the window already has the hosting
+// player's controls; `lost`: the connection to the host is gone; `closeHeld`: a notice
+// holds the close back.
+TickOutcome afterTick(const ClientState& state, bool handled, bool controlsGiven, bool lost,
+                      bool queueEmpty, bool closeHeld);
+
 class ClientCore {
 public:
     ClientCore(ClientState& state, ClientOutput& out, ConnectionEvents& events);

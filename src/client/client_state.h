@@ -46,6 +46,11 @@ inline constexpr Colour kNavy = 0x800000;
 inline constexpr Colour kBlack = 0x000000;
 inline constexpr Colour kKhaki = 0x78989C;
 
+// The game's own sounds, each played when the table moves in its way.
+enum class GameSound { Entered, Slide, Dice, Wonpoint, Nopoint, Winner, Gameover };
+// The stored sound a game sound plays.
+const char* soundName(GameSound sound);
+
 // The effects shared by every part of the client core. The main window carries them out.
 class ClientOutput {
 public:
@@ -54,8 +59,8 @@ public:
     virtual void send(const std::string& message) = 0;
     // One chat line, bold up to its first ":".
     virtual void addlinetochat(const std::string& text, Colour colour) = 0;
-    // A stored sound by name, if sounds are on.
-    virtual void playsound(const std::string& name) = 0;
+    // A game sound, if sounds are on.
+    virtual void playsound(GameSound sound) = 0;
 };
 
 } // namespace pellamy::client

@@ -129,7 +129,7 @@ void TableModel::slideup(int tile) {
     t->state = 'u';
     t->down = false;
     ++t->slides;
-    out_.playsound("slide");
+    out_.playsound(GameSound::Slide);
 }
 
 void TableModel::slidedown(int tile) {
@@ -139,7 +139,7 @@ void TableModel::slidedown(int tile) {
     t->state = 'd';
     t->down = true;
     ++t->slides;
-    out_.playsound("slide");
+    out_.playsound(GameSound::Slide);
 }
 
 void TableModel::createdice(int die, int face) {
@@ -231,14 +231,14 @@ void TableModel::winner(const std::string& payload) {
     if (!state_.seat(seat))
         return;
 
-    out_.playsound("winner");
+    out_.playsound(GameSound::Winner);
     winnerText_ = nameOf(seat) + " has Won the Game!";
     out_.addlinetochat(winnerText_, kBlue);
     winnerVisible_ = true;
     gameRunning_ = false;
     if (state_.hostPowers())
         startVisible_ = true;
-    out_.playsound("gameover");
+    out_.playsound(GameSound::Gameover);
     if (state_.myseat >= 1 && state_.myseat <= 6 && tally_)
         tally_->addgame(seat == state_.myseat, nameOf(seat));
 }
@@ -273,7 +273,7 @@ void TableModel::placedice(const std::string& payload) {
     }
     if (state_.turnseat == state_.myseat) {
         state_.myroll = true;
-        out_.playsound("dice");
+        out_.playsound(GameSound::Dice);
     }
 }
 
@@ -369,9 +369,9 @@ void TableModel::roundwinner(const std::string& payload) {
     if (gained == 0)
         return;
     if (mine)
-        out_.playsound("wonpoint");
+        out_.playsound(GameSound::Wonpoint);
     else if (state_.myseat < 7)
-        out_.playsound("nopoint");
+        out_.playsound(GameSound::Nopoint);
     ++rounds_;
     refusalShown_ = false;
     // A lone winner whose name holds " and " reads as several: the text is all there is.

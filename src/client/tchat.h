@@ -1,17 +1,20 @@
 #pragma once
-// Tchat: the main window. It is the client of every run (the hosting user's included):
-// the board panel with the chat, the menus, the connection to the host and its queue
-// timer Timer1, the launch modes and the settings file.
+// Tchat: the main window. It is the client of every run (the hosting user's included): the
+// board panel with the chat, the menus, and the launch of the command line. The connection
+// to the host and its queue timer Timer1 are a HostConnection; the settings file and the
+// window's placement are kept by the members in tchat_settings.cpp; the launch modes are in
+// tchat_launch.cpp. What lies outside the client (the own host, the sounds, the side windows
+// and the program's questions) comes in through TchatHooks.
 
 #include "chat/phrase_rules.h"
 #include "client/client_core.h"
 #include "client/client_state.h"
 #include "client/settings.h"
 #include "client/table_model.h"
-#include "net/frame_reader.h"
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,11 +24,6 @@
 class QAction;
 class QMenu;
 
-namespace pellamy::net {
-class DrainTimer;
-class TSock;
-} // namespace pellamy::net
-
 namespace pellamy::chat {
 class ChatDisplay;
 class ChatEntry;
@@ -34,7 +32,31 @@ class PhraseButtons;
 
 namespace pellamy::client {
 
+class HostConnection;
 class TableView;
+
+// What the program around the main window provides. Each may be left empty: the window
+// then does without it, as noted.
+struct TchatHooks {
+    // Starts the host of this instance and returns the port it listens on; raises on
+    // failure. Without it, the own client connects to port 7772.
+    std::function<std::uint16_t()> startHost;
+    // The game options window's marks to win, which the settings load and save.
+    std::function<int()> marks;
+    std::function<void(int)> setMarks;
+    // Plays a stored sound by name; without it, sounds stay silent.
+    std::function<void(const std::string&)> playSound;
+    // What a solo start shows over the game: the offer to download the lobby.
+    std::function<void()> offerLobby;
+    // Asked before "Exit" or the title bar's close ends the program; false keeps it open.
+    std::function<bool()> mayExit;
+    // What follows when the host closed the table under a guest, once its last messages
+    // are shown; without it the window closes.
+    std::function<void()> hostGone;
+    // Every chat line as shown, every problem reported and the "Game is full" notice, for
+    // whatever keeps a log of them.
+    std::function<void(const std::string&)> log;
+};
 
 class Tchat : public QMainWindow, public ClientOutput, public ConnectionEvents {
     Q_OBJECT
@@ -49,8 +71,8 @@ public:
 
     // `arguments` is the command line without the program name; tests shorten the tiles'
     // step interval.
-    explicit Tchat(std::vector<std::string> arguments, QWidget* parent = nullptr,
-                   int tileIntervalMs = kTileIntervalMs);
+    explicit Tchat(std::vector<std::string> arguments, TchatHooks hooks = {},
+                   QWidget* parent = nullptr, int tileIntervalMs = kTileIntervalMs);
     ~Tchat() override;
 
     // The panel that holds the table and the chat; the table's widgets are placed in it.
@@ -73,25 +95,6 @@ public:
     QAction* playSoundsAction() const { return PlaySounds1; }
     QAction* playChatterSoundsAction() const { return PlayChatterSounds1; }
 
-    // What starts the host of this instance (listening on port 7772); raises on failure.
-    void setHostStarter(std::function<void()> start) { hostStarter_ = std::move(start); }
-    // The game options window's marks selector, which the settings load and save.
-    void setMarksSelector(std::function<int()> get, std::function<void(int)> set) {
-        marksGet_ = std::move(get);
-        marksSet_ = std::move(set);
-    }
-    // What plays a stored sound by name; until one is set, sounds stay silent.
-    void setSoundPlayer(std::function<void(const std::string&)> play) {
-        soundPlayer_ = std::move(play);
-    }
-
-    // What a solo start shows over the game: the offer to download the lobby.
-    void setLobbyOffer(std::function<void()> show) { lobbyOffer_ = std::move(show); }
-    // Asked before "Exit" or the title bar's close ends the program; false keeps it open.
-    void setExitCheck(std::function<bool()> check) { exitCheck_ = std::move(check); }
-    // What follows when the host closed the table under a guest, once its last messages
-    // are shown; without it the window closes.
-    void setHostGone(std::function<void()> offer) { hostGone_ = std::move(offer); }
     // "Exit": closes the window once the exit check agrees.
     void exitClick();
 
@@ -105,7 +108,7 @@ public:
     // ClientOutput
     void send(const std::string& message) override;
     void addlinetochat(const std::string& text, Colour colour) override;
-    void playsound(const std::string& name) override;
+    void playsound(GameSound sound) override;
 
     // ConnectionEvents
     void loadinifile() override;
@@ -123,18 +126,12 @@ public:
     // Whether Timer1 is running; it sleeps while there is nothing to do.
     bool timer1Active() const;
     // The connection to the host is gone and the window closes once the queue is shown.
-    bool connectionLost() const { return connectionLost_; }
+    bool connectionLost() const;
     // Connected to a host (the own one included).
     bool connected() const;
     // The window's placement as the settings file keeps it.
     Bounds placement() const;
     void applyPlacement(const Bounds& bounds);
-    // The settings file in the data folder, which every window that keeps a setting shares.
-    static QString settingsPath();
-
-    // Tests and scripts can follow the chat without reading pixels: with PELLAMY_CHAT_LOG
-    // set, every chat line (and every error report) is appended to that file.
-    static void mirror(const std::string& line);
 
 signals:
     // A message from the host was handled; the table view redraws from the state.
@@ -159,12 +156,10 @@ private:
     void processparams();
     void hostpress();
     void joinpress();
-    void openLobbyLink();
-    void tick();
-    // A problem worth the log (stderr and the chat log file) but not a box.
+    // A problem worth the log (stderr and the log hook) but not a box.
     void reportProblem(const std::string& text);
     void afterTick(bool handled);
-    void onSockInfo(int kind, const std::string& msg);
+    void onConnectFailed(const std::string& report);
     void chooseTextColour();
     void chooseActionColour();
     void setTextSize(int points);
@@ -173,6 +168,8 @@ private:
     void toggledOption(SettingKey key);
     void refreshTable();
     void syncSettings();
+    // A close keeps the window's placement when the player moved or sized it.
+    void savePlacementOnClose();
     void phraseClick(int n);
     void soundChosen(int number);
     void playasound(const std::string& payload);
@@ -180,14 +177,12 @@ private:
     std::optional<std::string> seatLabel(std::string_view seat) const;
 
     std::vector<std::string> arguments_;
+    TchatHooks hooks_;
     ClientState state_;
     ClientCore core_;
     Settings settings_;
     TableModel table_;
-    net::FrameReader reader_;
-    net::TSock* sock_;
-    net::TSock* Sock11_;
-    net::DrainTimer* Timer1_;
+    HostConnection* connection_;
 
     QWidget* panel_board;
     chat::ChatDisplay* mainchat_;
@@ -220,17 +215,8 @@ private:
     std::string joinPort_;       // the port a "HOST:PORT" address names
     std::string addressProblem_; // why the command line's address names no table
     Bounds remembered_{};
-    std::function<void()> hostStarter_;
-    std::function<void()> lobbyOffer_;
-    std::function<bool()> exitCheck_;
-    std::function<void()> hostGone_;
-    std::function<void(const std::string&)> soundPlayer_;
-    std::function<int()> marksGet_;
-    std::function<void(int)> marksSet_;
     RandomSource remarks_;
     bool launched_ = false;
-    bool connectionLost_ = false;
-    bool fullNoticePending_ = false;
 };
 
 } // namespace pellamy::client

@@ -90,7 +90,7 @@ public:
     void seat(int slot, const std::string& address);
     // The message for a connection that is turned away.
     static std::string fullMessage();
-    // The slot's connection closed ("Socket Closed"): announce it, free the slot and pass
+    // The slot's connection closed (SocketInfo::Close): announce it, free the slot and pass
     // a turn it held on. Messages of that connection still waiting in the queue are
     // dropped with it. Safe to call twice.
     void connectionClosed(int slot);

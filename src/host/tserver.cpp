@@ -201,7 +201,7 @@ void TServer::tempsockDisconnect(net::TSock* sender) {
 void TServer::tempsockInfo(net::TSock* sender, net::SocketInfo kind, const std::string& msg) {
     if (kind == net::SocketInfo::Error && connectionOf(sender))
         log("Slot " + std::to_string(sender->Tag) + ": " + msg);
-    if (msg != "Socket Closed" || !connectionOf(sender))
+    if (kind != net::SocketInfo::Close || !connectionOf(sender))
         return;
     const int slot = sender->Tag;
     conns_[static_cast<std::size_t>(slot)] = nullptr;

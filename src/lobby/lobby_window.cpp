@@ -11,7 +11,6 @@
 #include "platform/single_instance.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,7 +29,7 @@ namespace pellamy::lobby {
 namespace {
 
 platform::ProfileFile settingsFile() {
-    return platform::ProfileFile(QDir(platform::Paths::dataDir()).filePath(client::kSettingsFile));
+    return platform::ProfileFile(platform::Paths::dataFile(client::kSettingsFile));
 }
 
 QString qs(const std::string& text) {

@@ -25,4 +25,8 @@ QString dataDir() {
     return user;
 }
 
+QString dataFile(const QString& name) {
+    return QDir(dataDir()).filePath(name);
+}
+
 } // namespace pellamy::platform::Paths

@@ -7,5 +7,7 @@
 namespace pellamy::platform::Paths {
 
 QString dataDir();
+// The file of that name in dataDir().
+QString dataFile(const QString& name);
 
 } // namespace pellamy::platform::Paths

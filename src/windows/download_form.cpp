@@ -4,7 +4,6 @@
 
 #include "client/board_pictures.h"
 #include "client/settings.h"
-#include "client/tchat.h"
 #include "platform/error_report.h"
 #include "platform/paths.h"
 #include "platform/profile_file.h"
@@ -209,7 +208,7 @@ void Tdownload::showOverGame() {
 }
 
 QString Tdownload::setting(const char* key, const char* fallback) const {
-    const platform::ProfileFile file(client::Tchat::settingsPath());
+    const platform::ProfileFile file(platform::Paths::dataFile(client::kSettingsFile));
     const std::optional<std::string> value = file.read(client::kSettingsSection, key);
     const QString text = value ? QString::fromStdString(*value).trimmed() : QString();
     return text.isEmpty() ? QString(fallback) : text;

@@ -205,9 +205,9 @@ TEST_F(SoloGameTest, TheFirstSoundsAfterTheStartPlay) {
     program.start();
     ASSERT_TRUE(test::waitUntil([&] { return program.chat().state().loggedin; }));
     QSignalSpy started(&program.sounds(), &platform::SoundPlayer::started);
-    program.chat().playsound("dice");
+    program.chat().playsound(client::GameSound::Dice);
     EXPECT_EQ(program.sounds().current(), platform::SoundPlayer::sourceFor("dice"));
-    program.chat().playsound("slide");
+    program.chat().playsound(client::GameSound::Slide);
     ASSERT_EQ(started.count(), 2);
     EXPECT_EQ(started.at(1).at(0).toUrl(), platform::SoundPlayer::sourceFor("slide"));
 }

@@ -173,8 +173,12 @@ TEST_F(PhrasesTest, ChatterSoundsAreHeardOrReadAndPlaySoundsGatesOnlyGameSounds)
     auto program = startSolo();
     client::Tchat& chat = program->chat();
     const QString me = QString::fromStdString(chat.state().myname);
+    // What the program's sound player starts, by the recording's name.
     std::vector<std::string> played;
-    chat.setSoundPlayer([&](const std::string& name) { played.push_back(name); });
+    QObject::connect(&program->sounds(), &platform::SoundPlayer::started, &chat,
+                     [&](const QUrl& source) {
+                         played.push_back(source.fileName().section('.', 0, 0).toStdString());
+                     });
     QMenu* menu = chat.phraseButtons()->soundMenu();
     auto choose = [&](const char* name) { menu->findChild<QAction*>(name)->trigger(); };
 
@@ -184,7 +188,7 @@ TEST_F(PhrasesTest, ChatterSoundsAreHeardOrReadAndPlaySoundsGatesOnlyGameSounds)
     choose("wave3");
     ASSERT_TRUE(test::waitUntil([&] { return !played.empty(); }));
     EXPECT_EQ(played, std::vector<std::string>{"wave3"});
-    chat.playsound("dice");
+    chat.playsound(client::GameSound::Dice);
     EXPECT_EQ(played.size(), 1u) << "game sounds wait for Play Sounds";
 
     // Chatter sounds off: read in the chat under the sender's name label, never heard.

@@ -25,7 +25,7 @@ class Recorder : public ClientOutput, public ConnectionEvents {
 public:
     void send(const std::string& m) override { sent.push_back(m); }
     void addlinetochat(const std::string& t, Colour c) override { lines.push_back({t, c}); }
-    void playsound(const std::string& n) override { sounds.push_back(n); }
+    void playsound(GameSound n) override { sounds.push_back(soundName(n)); }
     void loadinifile() override { ++loads; }
     void gamefull() override { ++full; }
 
@@ -184,4 +184,43 @@ TEST_F(ClientCoreTest, TheTimerSleepsOnlyWhenQueueIsEmptyAndAllowanceFull) {
         ++ticks;
     }
     EXPECT_EQ(ticks, 101);
+}
+
+// What the window does after each tick of Timer1.
+TEST(AfterTick, GivesControlsOnceRedrawsAndClosesOnlyWhenEverythingIsShown) {
+    struct Case {
+        const char* what;
+        bool ishost, loggedin;
+        int myseat;
+        bool handled, controlsGiven, lost, queueEmpty, closeHeld;
+        bool give, redraw, close;
+    };
+    const Case cases[] = {
+        {"slot 1 at a window-less host takes the controls", false, true, 1, true, false, false,
+         true, false, true, true, false},
+        {"but only once", false, true, 1, true, true, false, true, false, false, true, false},
+        {"and only on a handled message", false, true, 1, false, false, false, true, false, false,
+         false, false},
+        {"the hosting player already has them", true, true, 1, true, false, false, true, false,
+         false, true, false},
+        {"another seat has none", false, true, 2, true, false, false, true, false, false, true,
+         false},
+        {"a lost connection closes once the queue is shown", false, true, 2, false, false, true,
+         true, false, false, false, true},
+        {"not while messages wait", false, true, 2, true, false, true, false, false, false, true,
+         false},
+        {"nor while a notice holds it", false, true, 2, false, false, true, true, true, false,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        ClientState state;
+        state.ishost = c.ishost;
+        state.loggedin = c.loggedin;
+        state.myseat = c.myseat;
+        const TickOutcome out =
+            afterTick(state, c.handled, c.controlsGiven, c.lost, c.queueEmpty, c.closeHeld);
+        EXPECT_EQ(out.giveHostControls, c.give) << c.what;
+        EXPECT_EQ(out.redraw, c.redraw) << c.what;
+        EXPECT_EQ(out.close, c.close) << c.what;
+    }
 }

@@ -25,7 +25,7 @@ struct Recorder : ClientOutput {
     void addlinetochat(const std::string& text, Colour colour) override {
         chat.emplace_back(text, colour);
     }
-    void playsound(const std::string& name) override { sounds.push_back(name); }
+    void playsound(GameSound name) override { sounds.push_back(soundName(name)); }
 };
 
 struct Tally : TallyRecorder {

@@ -35,7 +35,7 @@ struct Recorder : ClientOutput {
     std::vector<std::string> sounds;
     void send(const std::string& message) override { sent.push_back(message); }
     void addlinetochat(const std::string&, Colour) override {}
-    void playsound(const std::string& name) override { sounds.push_back(name); }
+    void playsound(GameSound name) override { sounds.push_back(soundName(name)); }
 };
 
 class BoardTest : public ::testing::Test {

@@ -15,7 +15,7 @@ namespace {
 struct Quiet : ClientOutput {
     void send(const std::string&) override {}
     void addlinetochat(const std::string&, Colour) override {}
-    void playsound(const std::string&) override {}
+    void playsound(GameSound) override {}
 };
 
 std::vector<std::string> row(const tally::TallyRecords& t, int r) {

@@ -678,11 +678,12 @@ TEST_F(TchatTest, ACancelledActionColourBeforeTheLoginKeepsTheStoredOne) {
 TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
     store(home.filePath("orbecklobby.ini"), "[Pellamy]\nPlayername=Rosalind\n");
     host::TServer server("0", host::TServerTimings{1, 20});
-    Tchat w({});
-    w.setHostStarter([&] {
+    TchatHooks hooks;
+    hooks.startHost = [&] {
         server.listen();
-        w.setHostPort(std::to_string(server.listeningPort()));
-    });
+        return server.listeningPort();
+    };
+    Tchat w({}, hooks);
     w.show();
     ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
     EXPECT_TRUE(w.state().ishost);
@@ -723,11 +724,12 @@ TEST_F(TchatTest, ASoloGameWithTheRealHostBringsVoduAndTheFirstTurn) {
 // Without a remembered name, the solo table seats the player under his login name.
 TEST_F(TchatTest, ASoloGameWithNoRememberedNameSeatsTheLoginName) {
     host::TServer server("0", host::TServerTimings{1, 20});
-    Tchat w({});
-    w.setHostStarter([&] {
+    TchatHooks hooks;
+    hooks.startHost = [&] {
         server.listen();
-        w.setHostPort(std::to_string(server.listeningPort()));
-    });
+        return server.listeningPort();
+    };
+    Tchat w({}, hooks);
     w.show();
     ASSERT_TRUE(test::waitUntil([&] { return w.settings().loaded(); }));
     const std::string login = soloPlayerName("", platform::loginName());
@@ -743,14 +745,15 @@ TEST_F(TchatTest, ASoloGameWithNoRememberedNameSeatsTheLoginName) {
 }
 
 TEST_F(TchatTest, GameSoundsPlayOnlyWhilePlaySoundsIsChecked) {
-    Tchat w({"Ann", "10.0.0.5"});
     std::vector<std::string> played;
-    w.setSoundPlayer([&](const std::string& name) { played.push_back(name); });
-    w.playsound("dice");
+    TchatHooks hooks;
+    hooks.playSound = [&](const std::string& name) { played.push_back(name); };
+    Tchat w({"Ann", "10.0.0.5"}, hooks);
+    w.playsound(GameSound::Dice);
     action(w, "PlaySounds1")->trigger();
-    w.playsound("slide");
+    w.playsound(GameSound::Slide);
     action(w, "PlaySounds1")->trigger();
-    w.playsound("entered");
+    w.playsound(GameSound::Entered);
     EXPECT_EQ(played, (std::vector<std::string>{"dice", "entered"}));
 }
 

@@ -30,7 +30,7 @@ struct Recorder : client::ClientOutput {
     std::vector<std::string> sent;
     void send(const std::string& message) override { sent.push_back(message); }
     void addlinetochat(const std::string&, client::Colour) override {}
-    void playsound(const std::string&) override {}
+    void playsound(client::GameSound) override {}
 };
 
 class GamestartTest : public ::testing::Test {

@@ -128,7 +128,7 @@ Colours coloursIn(const QImage& picture, const QRect& area) {
 struct Recorder : client::ClientOutput {
     void send(const std::string&) override {}
     void addlinetochat(const std::string&, client::Colour) override {}
-    void playsound(const std::string&) override {}
+    void playsound(client::GameSound) override {}
 };
 
 struct WindowCase {
