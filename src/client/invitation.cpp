@@ -221,8 +221,8 @@ std::vector<std::string> withAddressFirst(std::vector<std::string> list,
 
 TableChoice loadTableChoice(const platform::ProfileStore& store) {
     TableChoice choice;
-    choice.playername = playerNameFrom(store.readString(kSettingsSection, "Playername", ""));
-    const std::string stored = store.readString(kSettingsSection, "Lastaddresses", "");
+    choice.playername = playerNameFrom(readSetting(store, setting("Playername")));
+    const std::string stored = readSetting(store, setting("Lastaddresses"));
     std::vector<std::string> found;
     std::size_t start = 0;
     while (start <= stored.size() && found.size() < kRememberedAddresses) {
@@ -241,20 +241,20 @@ TableChoice loadTableChoice(const platform::ProfileStore& store) {
         start = end + 1;
     }
     choice.lastaddresses = std::move(found);
-    choice.openrouterport = store.readString(kSettingsSection, "OpenRouterPort", "false") == "true";
+    choice.openrouterport = readSetting(store, setting("OpenRouterPort")) == "true";
     return choice;
 }
 
 void saveTableChoice(platform::ProfileStore& store, const TableChoice& choice) {
-    store.write(kSettingsSection, "Playername", playerNameFrom(choice.playername));
+    writeSetting(store, setting("Playername"), playerNameFrom(choice.playername));
     std::string joined;
     for (const std::string& address : choice.lastaddresses) {
         if (!joined.empty())
             joined += ',';
         joined += address;
     }
-    store.write(kSettingsSection, "Lastaddresses", joined);
-    store.write(kSettingsSection, "OpenRouterPort", choice.openrouterport ? "true" : "false");
+    writeSetting(store, setting("Lastaddresses"), joined);
+    writeSetting(store, setting("OpenRouterPort"), choice.openrouterport ? "true" : "false");
 }
 
 } // namespace pellamy::client

@@ -49,63 +49,82 @@ bool checkedUnlessFalse(const std::string& value) {
     return value != "false";
 }
 
+std::string readSetting(const platform::ProfileStore& store, const SettingSpec& spec) {
+    return store.readString(kSettingsSection, spec.key, spec.fallback);
+}
+
+void writeSetting(platform::ProfileStore& store, const SettingSpec& spec, std::string_view value) {
+    store.write(kSettingsSection, spec.key, value);
+}
+
 const SettingsValues& Settings::load(const platform::ProfileStore& store) {
-    auto get = [&](const char* key, const std::string& fallback) {
-        return store.readString(kSettingsSection, key, fallback);
+    auto get = [&](const SettingSpec& spec) { return readSetting(store, spec); };
+    auto number = [&](const SettingSpec& spec) {
+        return boundedNumber(get(spec), fallbackNumber(spec), spec.lowest, spec.highest);
+    };
+    auto colour = [&](const SettingSpec& spec) {
+        return chat::textToColour(get(spec)).value_or(
+            chat::textToColour(spec.fallback).value_or(chat::kBlack));
     };
     SettingsValues& v = values_;
-    v.bounds.top = boundedNumber(get("Top", "3"), 3, -kMostPixels, kMostPixels);
-    v.bounds.left = boundedNumber(get("Left", "3"), 3, -kMostPixels, kMostPixels);
-    v.bounds.width = boundedNumber(get("Width", "716"), 716, 0, kMostPixels);
-    v.bounds.height = boundedNumber(get("Height", "555"), 555, 0, kMostPixels);
-    v.textsize = boundedNumber(get("Textsize", "8"), 8, kSmallestTextSize, kLargestTextSize);
-    v.textcolor = chat::textToColour(get("Textcolor", "clblack")).value_or(chat::kBlack);
-    v.actioncolor = chat::textToColour(get("Actioncolor", "clblack")).value_or(chat::kBlack);
+    v.bounds.top = number(setting("Top"));
+    v.bounds.left = number(setting("Left"));
+    v.bounds.width = number(setting("Width"));
+    v.bounds.height = number(setting("Height"));
+    v.textsize = number(setting("Textsize"));
+    v.textcolor = colour(setting("Textcolor"));
+    v.actioncolor = colour(setting("Actioncolor"));
     // A phrase goes out in a message of its own; no longer than the host relays.
+    const SettingSpec& phrase = setting("Phrase");
     for (std::size_t i = 0; i < v.phrases.size(); ++i)
-        v.phrases[i] = std::string(net::cutUtf8(get(("Phrase" + std::to_string(i + 1)).c_str(), ""),
-                                                net::limits::kTextBytes));
-    const std::string marks = get("Playtoscore", "5");
+        v.phrases[i] = std::string(net::cutUtf8(
+            store.readString(kSettingsSection, numberedKey(phrase, static_cast<int>(i) + 1),
+                             phrase.fallback),
+            net::limits::kTextBytes));
+    // The marks keep the game options' own value when the entry is empty or unreadable;
+    // the options window keeps them within their bounds.
+    const std::string marks = get(setting("Playtoscore"));
     if (!marks.empty())
         v.playtoscore = numberOr(marks, v.playtoscore);
-    v.playsounds = checkedUnlessFalse(get("Playsounds", "true"));
-    v.chattersounds = checkedUnlessFalse(get("ChatterSounds", "true"));
-    v.expertbot = get("Expertbot", "false") == "true";
+    v.playsounds = checkedUnlessFalse(get(setting("Playsounds")));
+    v.chattersounds = checkedUnlessFalse(get(setting("ChatterSounds")));
+    v.expertbot = get(setting("Expertbot")) == "true";
     loaded_ = true;
     return v;
 }
 
 void Settings::save(platform::ProfileStore& store) const {
     auto wanted = [&](SettingKey key) { return loaded_ || changed_.count(key) > 0; };
-    auto put = [&](const char* key, const std::string& value) {
-        store.write(kSettingsSection, key, value);
+    auto put = [&](const SettingSpec& spec, const std::string& value) {
+        writeSetting(store, spec, value);
     };
+    auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
     const SettingsValues& v = values_;
     if (wanted(SettingKey::Textsize))
-        put("Textsize", std::to_string(v.textsize));
+        put(setting("Textsize"), std::to_string(v.textsize));
     if (wanted(SettingKey::Textcolor))
-        put("Textcolor", chat::colourToText(v.textcolor));
+        put(setting("Textcolor"), chat::colourToText(v.textcolor));
     if (wanted(SettingKey::Actioncolor))
-        put("Actioncolor", chat::colourToText(v.actioncolor));
+        put(setting("Actioncolor"), chat::colourToText(v.actioncolor));
     if (wanted(SettingKey::Placement)) {
-        put("Top", std::to_string(v.bounds.top));
-        put("Left", std::to_string(v.bounds.left));
-        put("Width", std::to_string(v.bounds.width));
-        put("Height", std::to_string(v.bounds.height));
+        put(setting("Top"), std::to_string(v.bounds.top));
+        put(setting("Left"), std::to_string(v.bounds.left));
+        put(setting("Width"), std::to_string(v.bounds.width));
+        put(setting("Height"), std::to_string(v.bounds.height));
     }
     if (wanted(SettingKey::Playtoscore))
-        put("Playtoscore", std::to_string(v.playtoscore));
+        put(setting("Playtoscore"), std::to_string(v.playtoscore));
     if (wanted(SettingKey::Playsounds))
-        put("Playsounds", v.playsounds ? "true" : "false");
+        put(setting("Playsounds"), flag(v.playsounds));
     if (wanted(SettingKey::ChatterSounds))
-        put("ChatterSounds", v.chattersounds ? "true" : "false");
+        put(setting("ChatterSounds"), flag(v.chattersounds));
     if (wanted(SettingKey::Expertbot))
-        put("Expertbot", v.expertbot ? "true" : "false");
+        put(setting("Expertbot"), flag(v.expertbot));
 }
 
 void savePhrases(platform::ProfileStore& store, const std::array<std::string, 10>& phrases) {
     for (std::size_t i = 0; i < phrases.size(); ++i)
-        store.write("pellamy", "Phrase" + std::to_string(i + 1), phrases[i]);
+        store.write("pellamy", numberedKey(setting("Phrase"), static_cast<int>(i) + 1), phrases[i]);
 }
 
 std::optional<Bounds> placementToSave(const Bounds& window, const Bounds& remembered, int workWidth,

@@ -3,6 +3,7 @@
 // from the command line, and where the main window goes.
 
 #include "chat/colour_text.h"
+#include "client/setting_table.h"
 #include "platform/profile_text.h"
 
 #include <array>
@@ -25,13 +26,13 @@ struct Bounds {
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
-inline constexpr Bounds kDefaultBounds{3, 3, 716, 555};
+inline constexpr Bounds kDefaultBounds{fallbackNumber("Left"), fallbackNumber("Top"),
+                                       fallbackNumber("Width"), fallbackNumber("Height")};
 
 // What the settings file may set, whoever wrote it: a number outside its range is taken
-// as the nearest end of it, a phrase longer than a relayed text is cut.
-inline constexpr int kMostPixels = 1 << 16; // far beyond any screen, far below any overflow
-inline constexpr int kSmallestTextSize = 6;
-inline constexpr int kLargestTextSize = 72;
+// as the nearest end of it (setting_table.h), a phrase longer than a relayed text is cut.
+inline constexpr int kSmallestTextSize = setting("Textsize").lowest;
+inline constexpr int kLargestTextSize = setting("Textsize").highest;
 
 // Where a window goes on a screen whose free area (without panels) is `area`: no larger
 // than the area, and placed so that the start of its title bar, at its top left, lies on
@@ -42,11 +43,11 @@ Bounds keptOnScreen(const Bounds& wanted, const Bounds& area);
 // main window starts with; after, each lies within its bounds.
 struct SettingsValues {
     Bounds bounds = kDefaultBounds;
-    int textsize = 8;
+    int textsize = fallbackNumber("Textsize");
     chat::Colour textcolor = chat::kBlack;
     chat::Colour actioncolor = chat::kBlack;
     std::array<std::string, 10> phrases{}; // empty keeps the built-in phrase
-    int playtoscore = 5;
+    int playtoscore = fallbackNumber("Playtoscore");
     bool playsounds = true;
     bool chattersounds = false;
     bool expertbot = false; // the hosted table's computer player plays as the expert
@@ -83,6 +84,10 @@ private:
     bool loaded_ = false;
     std::set<SettingKey> changed_;
 };
+
+// The entry in section [Pellamy] as written, or its default when it is missing.
+std::string readSetting(const platform::ProfileStore& store, const SettingSpec& spec);
+void writeSetting(platform::ProfileStore& store, const SettingSpec& spec, std::string_view value);
 
 // The phrase editor's save: Phrase1 to Phrase10 in order, in section "pellamy" (the same
 // section, whatever the letter case the file gives it).

@@ -2,6 +2,8 @@
 // The lobby download window's rules: where the installer is fetched from, what file it
 // becomes, and the window's texts. Standard C++ only.
 
+#include "client/setting_table.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,10 +47,10 @@ inline constexpr const char* kAccept = "image/gif, image/x-xbitmap, image/jpeg, 
 
 // Settings keys (section "Pellamy") and their defaults. There is no public lobby server:
 // the default name is reserved never to resolve, so a fresh install fetches nothing.
-inline constexpr const char* kLobbyServerKey = "LobbyServer";
-inline constexpr const char* kDefaultLobbyServer = "lobby.orbeck.invalid";
-inline constexpr const char* kLobbyProgramKey = "LobbyProgram";
-inline constexpr const char* kDefaultLobbyProgram = "orbecklobby";
+inline constexpr const char* kLobbyServerKey = client::setting("LobbyServer").key.data();
+inline constexpr const char* kDefaultLobbyServer = client::setting("LobbyServer").fallback.data();
+inline constexpr const char* kLobbyProgramKey = client::setting("LobbyProgram").key.data();
+inline constexpr const char* kDefaultLobbyProgram = client::setting("LobbyProgram").fallback.data();
 
 // An installer bigger than this is not one; the download stops as a failure.
 inline constexpr std::int64_t kMaxInstallerBytes = std::int64_t{256} * 1024 * 1024;

@@ -2,15 +2,17 @@
 // What the game options window and the spy list decide without a screen: the marks a game
 // may be played to, the start request, and the seat named by a spy-list entry.
 
+#include "client/setting_table.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pellamy::windows {
 
-inline constexpr int kFewestMarks = 3;
-inline constexpr int kMostMarks = 10;
-inline constexpr int kDefaultMarks = 5;
+inline constexpr int kFewestMarks = client::setting("Playtoscore").lowest;
+inline constexpr int kMostMarks = client::setting("Playtoscore").highest;
+inline constexpr int kDefaultMarks = client::fallbackNumber("Playtoscore");
 
 // The stepper stops at its ends rather than wrapping round.
 int clampMarks(int marks);
