@@ -1,0 +1,3 @@
+#pragma once
+#include "high/widget.h"
+#include "low/other.h"
