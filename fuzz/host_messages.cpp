@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 7: {
             const int slot = slotOperand();
-            deliver(slot, "CMD_logininfo+" + std::to_string(slot) + "+1.0.2+P" +
+            deliver(slot, "CMD_logininfo+" + std::to_string(slot) + "+" + kVersion + "+P" +
                               std::to_string(slot) + "\xFF\xFF");
             break;
         }
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 "CMD_logininfo+", "CMD_startgame+"};
             std::string message = heads[kind];
             if (kind == 3)
-                message += s + "+1.0.2+" + text;
+                message += s + "+" + kVersion + "+" + text;
             else if (kind == 4)
                 message += text + "+3+";
             else
