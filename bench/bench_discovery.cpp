@@ -13,9 +13,7 @@
 
 #include "private_network.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,8 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,17 +31,6 @@
 using namespace pellamy::e2e;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int deadlineMs) {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(500);
-    }
-    return true;
-}
 
 // Two machines, and the lobby on the second with its log.
 struct Setup {
@@ -62,7 +47,7 @@ struct Setup {
         lobby.setProcessChannelMode(QProcess::ForwardedChannels);
         network.machine(1).start(lobby, ORBECKLOBBY_BINARY, {}, home.path(), true);
         lobby.waitForStarted(10000);
-        if (!waitFor([&] { return text().contains(" tables: 0"); }, 15000))
+        if (!waitWithEvents([&] { return text().contains(" tables: 0"); }, 15000))
             problem = "the lobby did not start";
     }
     ~Setup() {
@@ -116,7 +101,7 @@ void TableListedInAnotherMachinesLobby(benchmark::State& state) {
         s.network.machine(0).start(host, PELLAMY_HOST_BINARY, {"--name", name});
         QByteArray printed;
         qint64 listening = 0;
-        waitFor(
+        waitWithEvents(
             [&] {
                 printed += host.readAllStandardOutput();
                 if (printed.contains("Listening on port"))
@@ -125,7 +110,7 @@ void TableListedInAnotherMachinesLobby(benchmark::State& state) {
             },
             15000);
         std::optional<qint64> listed;
-        waitFor(
+        waitWithEvents(
             [&] {
                 listed = s.stamp("table: " + name + " at alba", logged);
                 return listed.has_value();
@@ -142,7 +127,7 @@ void TableListedInAnotherMachinesLobby(benchmark::State& state) {
         host.terminate();
         host.waitForFinished(5000);
         const qsizetype closed = s.text().size();
-        waitFor([&] { return s.stamp("tables: 0", closed).has_value(); }, 15000);
+        waitWithEvents([&] { return s.stamp("tables: 0", closed).has_value(); }, 15000);
     }
     if (samples.empty())
         return;
@@ -179,7 +164,7 @@ void LobbyIdleWakeups(benchmark::State& state) {
     QProcess host;
     host.setProcessEnvironment(Machine::environment());
     s.network.machine(0).start(host, PELLAMY_HOST_BINARY, {"--name", "Quiet"});
-    if (!waitFor([&] { return s.text().contains("table: Quiet at alba"); }, 15000)) {
+    if (!waitWithEvents([&] { return s.text().contains("table: Quiet at alba"); }, 15000)) {
         state.SkipWithError("the table was not listed");
         return;
     }
@@ -210,7 +195,7 @@ void AnnouncedTableIdleWakeups(benchmark::State& state) {
     QProcess host;
     host.setProcessEnvironment(Machine::environment());
     s.network.machine(0).start(host, PELLAMY_HOST_BINARY, {"--name", "Still"});
-    if (!waitFor([&] { return s.text().contains("table: Still at alba"); }, 15000)) {
+    if (!waitWithEvents([&] { return s.text().contains("table: Still at alba"); }, 15000)) {
         state.SkipWithError("the table was not listed");
         return;
     }
@@ -232,19 +217,3 @@ void AnnouncedTableIdleWakeups(benchmark::State& state) {
 BENCHMARK(AnnouncedTableIdleWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // Before any thread: the measurements run in a network of their own.
-    const std::string isolated = enterPrivateNetwork();
-    if (!isolated.empty()) {
-        std::fprintf(stderr, "no network of its own: %s\n", isolated.c_str());
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

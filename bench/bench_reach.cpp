@@ -19,10 +19,6 @@
 #include "private_network.h"
 #include "router_network.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -32,7 +28,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <memory>
 
 using namespace pellamy;
@@ -40,17 +35,6 @@ using namespace pellamy::e2e;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int deadlineMs) {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 // The home, its router and the internet, set up once for the whole run.
 RouterNetwork& network(std::string& problem) {
@@ -84,7 +68,7 @@ void hostAndReach(benchmark::State& state, bool withRouter) {
         platform::RouterPort router;
         const auto start = Clock::now();
         router.open(server.listeningPort());
-        const bool answered = waitFor(
+        const bool answered = waitWithEvents(
             [&] {
                 const auto s = router.status().state;
                 return s != platform::RouterState::Asking;
@@ -106,14 +90,14 @@ void hostAndReach(benchmark::State& state, bool withRouter) {
                 remote->PortName = std::to_string(router.status().publicPort);
                 remote->Open();
             }
-            if (!waitFor([&] { return remote->connected(); }, 10000)) {
+            if (!waitWithEvents([&] { return remote->connected(); }, 10000)) {
                 state.SkipWithError("the public link did not work");
                 break;
             }
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         router.close();
-        waitFor([&] { return !net.forwardings().contains("7772"); }, 5000);
+        waitWithEvents([&] { return !net.forwardings().contains("7772"); }, 5000);
     }
     server.closeAll();
 }
@@ -165,7 +149,7 @@ void ConnectDeadFirstAddress(benchmark::State& state) {
         sock.PortName = std::to_string(ntohs(v4.sin_port));
         const auto start = Clock::now();
         sock.Open();
-        if (!waitFor([&] { return sock.connected(); }, 10000)) {
+        if (!waitWithEvents([&] { return sock.connected(); }, 10000)) {
             state.SkipWithError("no connect");
             break;
         }
@@ -181,15 +165,3 @@ void ConnectDeadFirstAddress(benchmark::State& state) {
 BENCHMARK(ConnectDeadFirstAddress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // A network of its own first (before any thread): port 7772 and the bridges are its own.
-    enterPrivateNetwork();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,6 +9,7 @@
 #include "chat/link_finder.h"
 #include "chat/shown_text.h"
 #include "client/client_core.h"
+#include "fuzz_check.h"
 #include "net/frame_reader.h"
 #include "net/payload_reader.h"
 
@@ -24,8 +25,8 @@ class Sink : public client::ClientOutput, public client::ConnectionEvents {
 public:
     void send(const std::string&) override {}
     void addlinetochat(const std::string& line, client::Colour) override {
-        if (chat::shownText(line) != line)
-            std::abort(); // a line shown from a host starts no other
+        FUZZ_CHECK(chat::shownText(line) == line,
+                   "a chat line from a host is shown as it is: it starts no other line");
     }
     void playsound(client::GameSound) override {}
     void loadinifile() override {}
@@ -49,25 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const client::SeatRow& seat : state.seats)
-        if (chat::shownName(seat.name) != seat.name)
-            std::abort(); // a name is kept as a host keeps it, fit to show
+        FUZZ_CHECK(chat::shownName(seat.name) == seat.name,
+                   "a seat's name is kept as a host keeps it, fit to show");
     for (const std::string& spy : state.spylist)
-        if (chat::shownText(spy) != spy)
-            std::abort();
+        FUZZ_CHECK(chat::shownText(spy) == spy, "a spectator's name is kept fit to show");
 
     // The chat rules on the same bytes.
     chat::ReceivedLine line = chat::chatrecieved(bytes);
-    if (line.text.size() > bytes.size() || line.text.find('|') != std::string::npos)
-        std::abort(); // a received line is cut at its first "|"
-    if (auto colour = chat::textToColour(bytes)) {
-        if (chat::textToColour(chat::colourToText(*colour)) != colour)
-            std::abort(); // every value read comes back from its own text
-    }
+    FUZZ_CHECK(line.text.size() <= bytes.size() && line.text.find('|') == std::string::npos,
+               "a received chat line is cut at its first \"|\"");
+    if (auto colour = chat::textToColour(bytes))
+        FUZZ_CHECK(chat::textToColour(chat::colourToText(*colour)) == colour,
+                   "a colour read from a text comes back from its own text");
     std::u16string wide(bytes.begin(), bytes.end());
     for (std::size_t pos = 0; pos < wide.size(); pos += 7) {
         if (auto span = chat::findLink(wide, pos))
-            if (span->start + span->length > wide.size() || span->length == 0)
-                std::abort();
+            FUZZ_CHECK(span->length > 0 && span->start + span->length <= wide.size(),
+                       "a link found in a text is not empty and lies inside the text");
     }
     chat::sendit(bytes, true, 1, 0, 0);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "client/table_layout.h"
 #include "client/table_model.h"
+#include "fuzz_check.h"
 #include "net/dispatch.h"
 #include "net/payload_reader.h"
 
@@ -19,8 +20,8 @@ using namespace pellamy;
 namespace {
 struct Quiet : client::ClientOutput {
     void send(const std::string& message) override {
-        if (message.empty() || message.back() != '\xFF')
-            std::abort();
+        FUZZ_CHECK(!message.empty() && message.back() == '\xFF',
+                   "every message the table sends ends with its terminator");
     }
     void addlinetochat(const std::string&, client::Colour) override {}
     void playsound(client::GameSound) override {}
@@ -29,19 +30,19 @@ struct Quiet : client::ClientOutput {
 void check(const client::TableModel& model) {
     for (int n = 1; n <= 9; ++n) {
         const char s = model.tile(n).state;
-        if (s != 'u' && s != 'd' && s != 'o')
-            std::abort();
+        FUZZ_CHECK(s == 'u' || s == 'd' || s == 'o', "every tile holds a state letter");
     }
     for (int n = 1; n <= 2; ++n) {
         const client::Die& d = model.die(n);
-        if (d.face < 0 || d.face > 6 || d.left < 0 || d.top < 0 ||
-            d.left + client::layout::kDieSize > client::layout::kDicePanelWidth ||
-            d.top + client::layout::kDieSize > client::layout::kDicePanelHeight)
-            std::abort();
+        FUZZ_CHECK(d.face >= 0 && d.face <= 6, "every die shows a face it has a picture of");
+        FUZZ_CHECK(d.left >= 0 && d.top >= 0 &&
+                       d.left + client::layout::kDieSize <= client::layout::kDicePanelWidth &&
+                       d.top + client::layout::kDieSize <= client::layout::kDicePanelHeight,
+                   "every die lies inside the dice panel");
     }
     for (int seat = 1; seat <= 6; ++seat)
-        if (model.marksRow(seat).size() > static_cast<std::size_t>(client::kMostMarksShown))
-            std::abort();
+        FUZZ_CHECK(model.marksRow(seat).size() <= static_cast<std::size_t>(client::kMostMarksShown),
+                   "no marks row is wider than the board");
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 // Dice and other draws are taken from the end of the input. An input of odd length has
 // the host's computer player play as the expert.
 
+#include "fuzz_check.h"
 #include "host/host_engine.h"
 #include "net/frame_reader.h"
 #include "net/limits.h"
@@ -37,25 +38,23 @@ struct CheckedActions : HostActions {
     bool pauseOn = false;
 
     void sendTo(int slot, const std::string& message) override {
-        if (!HostEngine::validSlot(slot) || !engine->player(slot).connected)
-            std::abort();
-        if (message.empty() || message.find('\xFF') != message.size() - 1 ||
-            message.find('+') == std::string::npos || message.rfind("CMD_", 0) != 0)
-            std::abort();
-        if (message.size() > pellamy::net::limits::kHostMessageBytes)
-            std::abort();
+        FUZZ_CHECK(HostEngine::validSlot(slot) && engine->player(slot).connected,
+                   "the host sends only to a slot with a connection");
+        FUZZ_CHECK(!message.empty() && message.find('\xFF') == message.size() - 1 &&
+                       message.find('+') != std::string::npos && message.rfind("CMD_", 0) == 0,
+                   "every message the host sends is whole: CMD_ word, fields, one terminator");
+        FUZZ_CHECK(message.size() <= pellamy::net::limits::kHostMessageBytes,
+                   "no message the host sends is longer than a client accepts");
         for (char c : message)
-            if (static_cast<unsigned char>(c) < 0x20)
-                std::abort();
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20,
+                       "no message the host sends holds a control byte");
     }
     void closeSlot(int slot) override {
-        if (!HostEngine::validSlot(slot))
-            std::abort();
+        FUZZ_CHECK(HostEngine::validSlot(slot), "the host closes only a slot of its table");
         engine->connectionClosed(slot);
     }
     void startPause() override {
-        if (pauseOn)
-            std::abort(); // the engine starts a running timer only once
+        FUZZ_CHECK(!pauseOn, "the host starts the pause timer only while it is stopped");
         pauseOn = true;
     }
     void stopPause() override { pauseOn = false; }
@@ -64,14 +63,14 @@ struct CheckedActions : HostActions {
     // say).
     void log(const std::string& line) override {
         const std::size_t dropped = line.find(": message dropped");
-        if (dropped != std::string::npos &&
-            line.compare(dropped, 20, ": message dropped: '") != 0) {
+        const bool unparsedNumbers =
+            dropped == std::string::npos || line.compare(dropped, 20, ": message dropped: '") == 0;
+        if (!unparsedNumbers)
             std::fprintf(stderr, "%s\n", line.c_str());
-            std::abort();
-        }
+        FUZZ_CHECK(unparsedNumbers, "the host drops a message only for numbers that do not parse");
         for (char c : line)
-            if (static_cast<unsigned char>(c) < 0x20)
-                std::abort(); // peers' control characters never reach the log
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20,
+                       "a peer's control characters never reach the host's log");
     }
 };
 
@@ -100,24 +99,23 @@ const char* const kWords[] = {"CMD_logininfo", "CMD_kickhim",   "CMD_chat",
                               "CMD_slide",     "CMD_closethem", "CMD_playasound"};
 
 void checkTables(const HostEngine& engine, const CheckedActions& actions) {
-    if (engine.slotcount() < 0 || engine.slotcount() > kLastSlot)
-        std::abort();
+    FUZZ_CHECK(engine.slotcount() >= 0 && engine.slotcount() <= kLastSlot,
+               "the slot count stays within the table");
     for (int slot = kLastSlot + 1; slot <= kSlotTableSize; ++slot)
-        if (engine.player(slot).connected)
-            std::abort();
-    if (engine.currentplayer() < 0 || engine.currentplayer() > kSeatCount)
-        std::abort();
+        FUZZ_CHECK(!engine.player(slot).connected,
+                   "no connection sits in a slot past the last one");
+    FUZZ_CHECK(engine.currentplayer() >= 0 && engine.currentplayer() <= kSeatCount,
+               "the current player is a seat or none");
     auto [d1, d2] = engine.dice();
-    if (d1 < 1 || d1 > 6 || d2 < 1 || d2 > 6)
-        std::abort();
+    FUZZ_CHECK(d1 >= 1 && d1 <= 6 && d2 >= 1 && d2 <= 6, "both dice show 1 to 6");
     for (int tile = 1; tile <= kTileCount; ++tile)
-        if (engine.tiles()[static_cast<std::size_t>(tile)] != 'u' &&
-            engine.tiles()[static_cast<std::size_t>(tile)] != 'o')
-            std::abort();
-    if (actions.pauseOn != engine.pauseRunning())
-        std::abort();
-    if (engine.pauseRunning() && engine.pausecount() < 1)
-        std::abort();
+        FUZZ_CHECK(engine.tiles()[static_cast<std::size_t>(tile)] == 'u' ||
+                       engine.tiles()[static_cast<std::size_t>(tile)] == 'o',
+                   "every tile of the host is up or down");
+    FUZZ_CHECK(actions.pauseOn == engine.pauseRunning(),
+               "the host's pause timer runs exactly when the engine says it does");
+    FUZZ_CHECK(!engine.pauseRunning() || engine.pausecount() >= 1,
+               "a running pause timer has a count to go");
 }
 
 } // namespace
@@ -202,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 7: {
             const int slot = slotOperand();
-            deliver(slot, "CMD_logininfo+" + std::to_string(slot) + "+1.0.2+P" +
+            deliver(slot, "CMD_logininfo+" + std::to_string(slot) + "+" + kVersion + "+P" +
                               std::to_string(slot) + "\xFF\xFF");
             break;
         }
@@ -216,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 "CMD_logininfo+", "CMD_startgame+"};
             std::string message = heads[kind];
             if (kind == 3)
-                message += s + "+1.0.2+" + text;
+                message += s + "+" + kVersion + "+" + text;
             else if (kind == 4)
                 message += text + "+3+";
             else

@@ -2,6 +2,7 @@
 // either produces at least the size asked for or refuses a stream that is cut short, and
 // the container reader never returns a size other than its header's.
 
+#include "fuzz_check.h"
 #include "tally/container.h"
 #include "tally/lzh.h"
 
@@ -24,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::uint64_t produced = lzhDecode(std::string_view(body.data(), body.size()), want,
                                            [&](const std::uint8_t*, std::size_t n) { seen += n; });
-        if (produced < want || produced != seen || produced > want + 59)
-            std::abort();
+        FUZZ_CHECK(produced == seen, "the LZH decoder hands on every byte it says it produced");
+        FUZZ_CHECK(produced >= want && produced <= want + 59,
+                   "the LZH decoder produces the size asked for and 59 bytes more at most");
     } catch (const LzhCutShort&) {
     }
 
@@ -35,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.append(2, '\0');
     file.append(body.data(), body.size());
     try {
-        if (unpack(file).size() != want)
-            std::abort();
+        FUZZ_CHECK(unpack(file).size() == want,
+                   "an unpacked LZH file has the size its header gives");
     } catch (const ELzrw1Exception&) {
     }
     return 0;

@@ -1,5 +1,6 @@
 // Property: compressing with LZH and reading the file back gives the input.
 
+#include "fuzz_check.h"
 #include "tally/container.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@ using namespace pellamy::tally;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view plain(reinterpret_cast<const char*>(data), size);
-    if (unpack(packLzh(plain)) != plain)
-        std::abort();
+    FUZZ_CHECK(unpack(packLzh(plain)) == plain, "LZH packing then unpacking gives the input back");
     return 0;
 }

@@ -3,6 +3,7 @@
 // The block decoder also gets the bytes as one block in a buffer of exactly their size,
 // so the sanitizer sees any over-read.
 
+#include "fuzz_check.h"
 #include "tally/container.h"
 #include "tally/lzrw1kh.h"
 
@@ -20,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto out = std::make_unique<std::uint8_t[]>(kBlockSize);
         try {
             std::size_t n = TLZR::decompressBlock(block.data(), block.size(), out.get());
-            if (n > kBlockSize)
-                std::abort();
+            FUZZ_CHECK(n <= kBlockSize, "an LZRW1/KH block decodes to one block at most");
         } catch (const DamagedBlock&) {
         }
     }
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string plain = unpack(file);
         std::uint32_t announced = static_cast<std::uint32_t>(
             data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24);
-        if (plain.size() != announced)
-            std::abort();
+        FUZZ_CHECK(plain.size() == announced,
+                   "an unpacked LZRW1/KH file has the size its header announces");
     } catch (const ELzrw1Exception&) {
     }
     return 0;

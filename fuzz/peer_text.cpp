@@ -3,6 +3,7 @@
 // round, and cleaning it again changes nothing; the log's quote of it holds no control
 // character at all and quoting it again changes nothing. The first byte chooses the limit.
 
+#include "fuzz_check.h"
 #include "net/message.h"
 
 #include <cstdint>
@@ -20,8 +21,7 @@ void checkClean(const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const auto b0 = static_cast<unsigned char>(text[at]);
         auto byte = [&](std::size_t k) {
-            if (at + k >= text.size())
-                std::abort();
+            FUZZ_CHECK(at + k < text.size(), "the text ends with a whole UTF-8 character");
             return static_cast<unsigned char>(text[at + k]);
         };
         auto in = [](unsigned char b, unsigned lo, unsigned hi) { return b >= lo && b <= hi; };
@@ -46,12 +46,12 @@ void checkClean(const std::string& text) {
                 (byte(3) & 0x3Fu);
             length = 4;
         } else {
-            std::abort(); // not UTF-8
+            FUZZ_CHECK(false, "the text is well-formed UTF-8");
         }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
-            c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-            (c >= 0x2066 && c <= 0x2069))
-            std::abort();
+        FUZZ_CHECK(!(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+                     c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                     (c >= 0x2066 && c <= 0x2069)),
+                   "the text holds no control, line or paragraph separator or direction mark");
         at += length;
     }
 }
@@ -65,18 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const std::string clean = peerText(text, limit);
-    if (clean.size() > limit)
-        std::abort();
+    FUZZ_CHECK(clean.size() <= limit, "a peer's text passed on stays within its limit");
     checkClean(clean);
-    if (peerText(clean, limit) != clean)
-        std::abort();
+    FUZZ_CHECK(peerText(clean, limit) == clean, "cleaning a peer's text again changes nothing");
     // Nothing is lost but what had to go: a text that is already clean passes whole.
-    if (text.size() <= limit && peerText(text, text.size()) == text && clean != text)
-        std::abort();
+    FUZZ_CHECK(!(text.size() <= limit && peerText(text, text.size()) == text) || clean == text,
+               "a clean text within its limit passes whole");
 
     const std::string quoted = logQuote(text, limit);
     checkClean(quoted);
-    if (logQuote(quoted, quoted.size()) != quoted)
-        std::abort();
+    FUZZ_CHECK(logQuote(quoted, quoted.size()) == quoted,
+               "quoting a peer's text for the log again changes nothing");
     return 0;
 }

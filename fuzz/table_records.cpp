@@ -7,6 +7,7 @@
 #include "discovery/status_query.h"
 #include "discovery/table_list.h"
 #include "discovery/table_record.h"
+#include "fuzz_check.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,26 +18,25 @@ using namespace pellamy::discovery;
 
 namespace {
 
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
 void checkShown(const std::string& text, std::size_t max) {
-    check(text.size() <= max);
-    check(shownText(text, max) == text); // valid UTF-8 and clean already
+    FUZZ_CHECK(text.size() <= max, "a text shown stays within its bound");
+    FUZZ_CHECK(shownText(text, max) == text, "a text shown is valid UTF-8 and clean already");
     for (unsigned char c : text)
-        check(c >= 0x20 && c != 0x7f);
+        FUZZ_CHECK(c >= 0x20 && c != 0x7f, "a text shown holds no control byte");
     for (const char* banned : {"\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xae",
                                "\xe2\x81\xa6", "\xe2\x80\x8f"})
-        check(text.find(banned) == std::string::npos);
+        FUZZ_CHECK(text.find(banned) == std::string::npos,
+                   "a text shown holds no line separator or direction override");
 }
 
 void checkStatus(const AnnouncedStatus& s) {
-    check(!s.seated || (*s.seated >= 0 && *s.seated <= kSeats));
-    check(!s.spectators || (*s.spectators >= 0 && *s.spectators <= kSpectatorPlaces));
-    check(!s.marks || (*s.marks >= kMarksMin && *s.marks <= kMarksMax));
-    check(s.version.size() <= kVersionBytes);
+    FUZZ_CHECK(!s.seated || (*s.seated >= 0 && *s.seated <= kSeats),
+               "the seated count is one a table can have");
+    FUZZ_CHECK(!s.spectators || (*s.spectators >= 0 && *s.spectators <= kSpectatorPlaces),
+               "the spectator count is one a table can have");
+    FUZZ_CHECK(!s.marks || (*s.marks >= kMarksMin && *s.marks <= kMarksMax),
+               "the marks to win are ones a game can be played to");
+    FUZZ_CHECK(s.version.size() <= kVersionBytes, "a table's version stays within its bound");
 }
 
 } // namespace
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkShown(row.host, kHostTextBytes);
             checkStatus(row.status);
         }
-        check(list.vanished(key));
+        FUZZ_CHECK(list.vanished(key), "a table that appeared can vanish");
     }
-    check(list.rows().empty());
+    FUZZ_CHECK(list.rows().empty(), "a table gone from the network is gone from the list");
     return 0;
 }

@@ -2,6 +2,7 @@
 // table of more rows than a tally may have, and a tally it loads, once changed, is
 // written into a file it loads again unchanged.
 
+#include "fuzz_check.h"
 #include "tally/container.h"
 #include "tally/string_grid.h"
 #include "tally/tally_records.h"
@@ -22,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ELzrw1Exception&) {
         return 0;
     }
-    if (plain.size() > kMaxTallyBytes)
-        std::abort();
+    FUZZ_CHECK(plain.size() <= kMaxTallyBytes, "a tally unpacks to its bound at most");
     TallyRecords t;
     try {
         loadTallyTable(t.stringgrid_scores(), plain);
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.follow("Vodu");
     t.addgame("Vodu", {"Vodu"});
     const StringGrid& grid = t.stringgrid_scores();
-    if (grid.rowCount() > kMaxTallyRows || grid.colCount() != kTallyColumns)
-        std::abort();
+    FUZZ_CHECK(grid.rowCount() <= kMaxTallyRows && grid.colCount() == kTallyColumns,
+               "a loaded tally has its columns and no more rows than a tally may have");
 
     const std::string saved = savegrid(grid);
     StringGrid back;
@@ -43,11 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loadTallyTable(back, unpack(packLzrw1(saved), names, kMaxTallyBytes));
     } catch (const std::exception&) {
         // Only a table grown past what a tally may unpack to is refused.
-        if (saved.size() <= kMaxTallyBytes)
-            std::abort();
+        FUZZ_CHECK(saved.size() > kMaxTallyBytes, "a saved tally within the bound is read back");
         return 0;
     }
-    if (savegrid(back) != saved)
-        std::abort();
+    FUZZ_CHECK(savegrid(back) == saved, "a saved tally reads back unchanged");
     return 0;
 }

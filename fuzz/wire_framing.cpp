@@ -2,6 +2,7 @@
 // any payload either yields values or raises ConversionError, never anything worse.
 // The first byte chooses how the rest is split into reads.
 
+#include "fuzz_check.h"
 #include "net/dispatch.h"
 #include "net/frame_reader.h"
 #include "net/message.h"
@@ -31,8 +32,7 @@ void readPayload(const std::string& rest) {
     std::string consumed;
     for (int i = 0; i < 4; ++i)
         consumed += r.field();
-    if (r.rest().size() > rest.size())
-        std::abort();
+    FUZZ_CHECK(r.rest().size() <= rest.size(), "reading fields never grows what is left to read");
 }
 } // namespace
 
@@ -51,17 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cutOff = !reader.feed(input.substr(at, step), queue);
         while (!queue.empty()) {
             std::string line = queue.take();
-            if (line.find(kTerminator) != std::string::npos)
-                std::abort();
+            FUZZ_CHECK(line.find(kTerminator) == std::string::npos,
+                       "a message taken from the stream holds no terminator");
             rebuilt += line;
             rebuilt += kTerminator;
             CommandLine cmd = splitCommand(line);
-            if (!cmd.word.empty() && cmd.word.size() + 1 + cmd.rest.size() != line.size())
-                std::abort();
+            FUZZ_CHECK(cmd.word.empty() || cmd.word.size() + 1 + cmd.rest.size() == line.size(),
+                       "a command's word and fields make up the whole message");
             readPayload(cmd.rest);
         }
     }
-    if (!cutOff && rebuilt + reader.pending() != input)
-        std::abort();
+    FUZZ_CHECK(cutOff || rebuilt + reader.pending() == input,
+               "cutting a stream into messages loses and invents nothing");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "client/client_state.h"
 #include "net/dispatch.h"
 #include "net/receive_queue.h"
+#include "platform/version.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +16,7 @@
 namespace pellamy::client {
 
 // The version this program gives at login (the about window shows the same text).
-inline constexpr const char* kVersion = "1.0.2";
+inline constexpr const char* kVersion = platform::kProtocolVersion;
 // Slots 7 to 9 watch the table.
 inline constexpr int kLastWatchingSlot = 9;
 

@@ -12,6 +12,7 @@
 #include "host/drop_log.h"
 #include "host/tile_combinations.h"
 #include "net/limits.h"
+#include "platform/version.h"
 
 #include <array>
 #include <cstddef>
@@ -30,7 +31,8 @@ inline constexpr int kLastSlot = 9;  // at most nine connections
 inline constexpr int kFullSlot = 10; // where a connection that is turned away goes
 inline constexpr int kSlotTableSize = 11;
 inline constexpr int kNotScored = 50; // a seat's score before its first turn of a game
-inline constexpr const char* kVersion = "1.0.2";
+// The version a table expects at login; a player giving another is told so.
+inline constexpr const char* kVersion = platform::kProtocolVersion;
 // A client sends a message or two per user action; a connection with this many messages
 // (or this many bytes) still waiting is flooding the table and is closed.
 inline constexpr int kMaxQueuedPerSlot = static_cast<int>(net::limits::kQueuedLines);

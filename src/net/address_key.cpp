@@ -33,20 +33,11 @@ bool readGroups(std::string_view part, std::vector<std::uint16_t>& groups) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         std::string_view piece = pieces[i];
         if (i + 1 == pieces.size() && piece.find('.') != std::string_view::npos) {
-            const std::vector<std::string_view> octets = split(piece, '.');
-            if (octets.size() != 4)
+            const std::optional<std::uint32_t> ipv4 = dottedQuad(piece);
+            if (!ipv4)
                 return false;
-            std::array<unsigned, 4> value{};
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::string_view octet = octets[k];
-                auto [end, ec] =
-                    std::from_chars(octet.data(), octet.data() + octet.size(), value[k]);
-                if (octet.empty() || octet.size() > 3 || ec != std::errc() ||
-                    end != octet.data() + octet.size() || value[k] > 255)
-                    return false;
-            }
-            groups.push_back(static_cast<std::uint16_t>(value[0] << 8 | value[1]));
-            groups.push_back(static_cast<std::uint16_t>(value[2] << 8 | value[3]));
+            groups.push_back(static_cast<std::uint16_t>(*ipv4 >> 16));
+            groups.push_back(static_cast<std::uint16_t>(*ipv4 & 0xFFFF));
             continue;
         }
         unsigned value = 0;

@@ -9,6 +9,8 @@
 //
 // Standard C++ only, so the rules of the client's core use it as TSock does.
 
+#include "platform/dotted_quad.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -55,27 +57,7 @@ inline bool isNumberLabel(std::string_view label) {
 
 // "192.168.1.20": four numbers from 0 to 255 of one to three decimal digits, joined by
 // dots; a leading zero is read as decimal, never as octal. The address in host order.
-inline std::optional<std::uint32_t> dottedQuad(std::string_view text) {
-    std::uint32_t address = 0;
-    std::size_t i = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (i >= text.size() || text[i] != '.')
-                return std::nullopt;
-            ++i;
-        }
-        const std::size_t start = i;
-        unsigned value = 0;
-        while (i < text.size() && address_detail::isDigit(text[i]) && i - start < 3)
-            value = value * 10 + static_cast<unsigned>(text[i++] - '0');
-        if (i == start || value > 255 || (i < text.size() && address_detail::isDigit(text[i])))
-            return std::nullopt;
-        address = (address << 8) | value;
-    }
-    if (i != text.size())
-        return std::nullopt;
-    return address;
-}
+using platform::dottedQuad;
 
 // A host name: labels of letters, digits, "-" and "_" (which some home networks use),
 // each 1 to 63 characters and neither starting nor ending with "-", joined by dots, 253

@@ -1,5 +1,7 @@
 #include "platform/router_client.h"
 
+#include "platform/dotted_quad.h"
+
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 #include <miniupnpc/upnperrors.h>
@@ -136,7 +138,7 @@ RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
     // the home network.
     const bool usable = (found == 1 || found == 2) && urls.controlURL && urls.rootdescURL &&
                         sameHttpHost(urls.controlURL, urls.rootdescURL) &&
-                        onHomeNetwork(urls.controlURL) && parseIpv4(lan) &&
+                        onHomeNetwork(urls.controlURL) && dottedQuad(lan) &&
                         std::strlen(data.first.servicetype) > 0;
     if (usable) {
         mapping.controlUrl = urls.controlURL;
@@ -158,7 +160,7 @@ RouterMapping tryUpnp(std::uint16_t port, std::chrono::milliseconds discovery) {
     if (!address) {
         mapping.status.state = RouterState::NotPublic;
         // Shown only when it is an address at all.
-        if (const auto any = parseIpv4(outside))
+        if (const auto any = dottedQuad(outside))
             mapping.status.publicAddress = ipv4Text(*any);
         return mapping;
     }

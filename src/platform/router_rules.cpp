@@ -1,30 +1,10 @@
 #include "platform/router_rules.h"
 
+#include "platform/dotted_quad.h"
+
 #include <array>
 
 namespace pellamy::platform {
-
-std::optional<std::uint32_t> parseIpv4(std::string_view text) {
-    std::uint32_t address = 0;
-    std::size_t i = 0;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0) {
-            if (i >= text.size() || text[i] != '.')
-                return std::nullopt;
-            ++i;
-        }
-        const std::size_t start = i;
-        unsigned value = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
-            value = value * 10 + static_cast<unsigned>(text[i++] - '0');
-        if (i == start || value > 255 || (i < text.size() && text[i] >= '0' && text[i] <= '9'))
-            return std::nullopt;
-        address = (address << 8) | value;
-    }
-    if (i != text.size())
-        return std::nullopt;
-    return address;
-}
 
 std::string ipv4Text(std::uint32_t a) {
     return std::to_string(a >> 24) + '.' + std::to_string((a >> 16) & 0xFF) + '.' +
@@ -62,7 +42,7 @@ bool isPublicIpv4(std::uint32_t address) {
 }
 
 std::optional<std::string> publicIpv4(std::string_view routerText) {
-    const std::optional<std::uint32_t> address = parseIpv4(routerText);
+    const std::optional<std::uint32_t> address = dottedQuad(routerText);
     if (!address || !isPublicIpv4(*address))
         return std::nullopt;
     return ipv4Text(*address);
@@ -104,7 +84,7 @@ bool onHomeNetwork(std::string_view url) {
     if (authority.empty() || colon == std::string::npos)
         return false;
     const std::optional<std::uint32_t> host =
-        parseIpv4(std::string_view(authority).substr(0, colon));
+        dottedQuad(std::string_view(authority).substr(0, colon));
     if (!host || isPublicIpv4(*host))
         return false;
     // Private, shared or link-local: where a home router is; not loopback, nothing, or

@@ -34,8 +34,7 @@ std::optional<std::string> publicIpv4(std::string_view routerText);
 // 127/8, 169.254/16, 172.16/12, 192.0.0/24, 192.0.2/24, 192.168/16, 198.18/15,
 // 198.51.100/24, 203.0.113/24, multicast or 240/4.
 bool isPublicIpv4(std::uint32_t address);
-// Four decimal numbers, 0 to 255 each: the address in host order.
-std::optional<std::uint32_t> parseIpv4(std::string_view text);
+// The address (host order) as four decimal numbers; dottedQuad() (dotted_quad.h) reads it.
 std::string ipv4Text(std::uint32_t address);
 
 // "http://192.168.1.1:5000/ctl" and "http://192.168.1.1:5000/desc.xml" name the same

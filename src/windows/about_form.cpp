@@ -1,8 +1,8 @@
 #include "windows/about_form.h"
 
-#include "client/client_core.h"
 #include "look/message_box.h"
 #include "platform/shell.h"
+#include "platform/version.h"
 #include "windows/makers_page.h"
 
 #include <QFile>
@@ -86,9 +86,9 @@ Tabout::Tabout(QWidget* parent)
     credits->setTextFormat(Qt::PlainText);
 
     auto* versionCaption = new QLabel("Version", card);
-    auto* version = new QLabel(client::kVersion, card);
+    auto* version = new QLabel(platform::kProtocolVersion, card);
     version->setObjectName("version");
-    auto* build = new QLabel(".3", card);
+    auto* build = new QLabel(platform::kReleaseBuild, card);
     build->setObjectName("label_build");
     auto* versionRow = new QHBoxLayout;
     versionRow->setSpacing(0);

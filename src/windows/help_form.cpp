@@ -1,6 +1,6 @@
 #include "windows/help_form.h"
 
-#include "client/client_core.h"
+#include "platform/version.h"
 #include "windows/help_pages.h"
 
 #include <QFile>
@@ -86,7 +86,7 @@ Thelp::Thelp(QWidget* parent) : look::SideWindow(parent) {
     buttons->addStretch();
 
     auto* credits =
-        new QLabel(QString("Pellamy %1.3\nfree software\nunder the GNU GPL").arg(client::kVersion),
+        new QLabel(QString("Pellamy %1\nfree software\nunder the GNU GPL").arg(platform::kRelease),
                    buttonPanel);
     credits->setObjectName("label_credits");
     credits->setAlignment(Qt::AlignCenter);

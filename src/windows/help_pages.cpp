@@ -1,5 +1,7 @@
 #include "windows/help_pages.h"
 
+#include "platform/version.h"
+
 namespace pellamy::windows {
 
 namespace {
@@ -105,8 +107,9 @@ your own totals, and your record against each opponent you tick under
 <i>Players In Current Game</i>, in total and in this session.</p>
 )";
 
+// The newest entry is the release this program is.
 constexpr std::string_view kHistory = R"(<h2>History</h2>
-<p><b>1.0.2.3</b></p>
+<p><b>)" PELLAMY_RELEASE R"(</b></p>
 <ul>
 <li>The tally window: follow your opponents and see your record against each, in total and
 for this session.</li>

@@ -10,7 +10,6 @@
 #include "private_network.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +19,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,24 +26,13 @@ using namespace pellamy::e2e;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int deadlineMs) {
-    QDeadlineTimer deadline(deadlineMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // A player at a table, logged in from the test program's own address.
 class Player {
 public:
     Player(const QString& host, const QString& name) {
         socket_.connectToHost(host, 7772);
         QByteArray got;
-        waitFor(
+        waitWithEvents(
             [&] {
                 got += socket_.readAll();
                 return got.contains('\xff');
@@ -136,7 +123,7 @@ int main(int argc, char** argv) {
         QFile f(log);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    const bool complete = waitFor(
+    const bool complete = waitWithEvents(
         [&] {
             const QString text = lines();
             const int at = text.lastIndexOf("tables: 4");

@@ -1,8 +1,11 @@
 #include "private_network.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -89,6 +92,17 @@ bool portFree(int port) {
     return free;
 }
 
+bool waitWithEvents(const std::function<bool()>& condition, int deadlineMs) {
+    QDeadlineTimer deadline(deadlineMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
 } // namespace pellamy::e2e
 
 namespace pellamy::e2e {
@@ -117,12 +131,9 @@ echo up
 exec sleep infinity
 )";
 
-// Runs a program here (in the test program's network) to its end.
-int runHere(const QString& program, const QStringList& arguments, QString* output = nullptr,
-            int deadlineMs = 15000) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
+// A started process to its end: its exit code (and what it said), -1 when it did not start
+// or did not end in time.
+int runToEnd(QProcess& p, QString* output, int deadlineMs) {
     if (!p.waitForStarted(deadlineMs))
         return -1;
     if (!p.waitForFinished(deadlineMs)) {
@@ -133,11 +144,6 @@ int runHere(const QString& program, const QStringList& arguments, QString* outpu
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-std::string failed(const QString& what, const QString& output) {
-    return (what + (output.trimmed().isEmpty() ? QString() : ": " + output.trimmed()))
-        .toStdString();
 }
 
 bool waitFor(const std::function<bool()>& condition, int deadlineMs) {
@@ -151,6 +157,33 @@ bool waitFor(const std::function<bool()>& condition, int deadlineMs) {
 
 } // namespace
 
+int runHere(const QStringList& command, QString* output, int deadlineMs) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(command.value(0), command.mid(1));
+    return runToEnd(p, output, deadlineMs);
+}
+
+std::string failed(const QString& what, const QString& output) {
+    return (what + (output.trimmed().isEmpty() ? QString() : ": " + output.trimmed()))
+        .toStdString();
+}
+
+std::string makeBridge(const QString& name, const QString& address) {
+    QString out;
+    removeBridge(name);
+    if (runHere({"ip", "link", "add", name, "type", "bridge", "mcast_snooping", "0"}, &out) != 0)
+        return failed("cannot make the bridge " + name + " (is iproute2 installed?)", out);
+    if ((!address.isEmpty() && runHere({"ip", "addr", "add", address, "dev", name}, &out) != 0) ||
+        runHere({"ip", "link", "set", name, "up"}, &out) != 0)
+        return failed("cannot raise the bridge " + name, out);
+    return {};
+}
+
+void removeBridge(const QString& name) {
+    runHere({"ip", "link", "del", name});
+}
+
 Machine::Machine(QString name, QString address, QString configFolder)
     : name_(std::move(name)), address_(std::move(address)), configFolder_(std::move(configFolder)) {
     holder_.setProcessChannelMode(QProcess::MergedChannels);
@@ -160,9 +193,9 @@ Machine::~Machine() {
     // Unplugged first (both ends of the link go); then its first process takes every other
     // process of the machine with it (and nsenter ends with the daemon it waits for).
     for (const QString& link : moreLinks_)
-        runHere("ip", {"link", "del", link});
+        runHere({"ip", "link", "del", link});
     if (!veth_.isEmpty())
-        runHere("ip", {"link", "del", veth_});
+        runHere({"ip", "link", "del", veth_});
     for (QProcess* p : {&holder_, &avahi_}) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
@@ -199,12 +232,11 @@ std::string Machine::boot(const QString& bridge) {
     static int booted = 0;
     veth_ = QString("v%1-%2").arg(++booted).arg(name_).left(15);
     const QString& veth = veth_;
-    if (runHere("ip",
-                {"link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
+    if (runHere({"ip", "link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns",
                  QString::number(pid_)},
                 &out) != 0)
         return failed("cannot give " + name_ + " its network link", out);
-    if (runHere("ip", {"link", "set", veth, "master", bridge, "up"}, &out) != 0)
+    if (runHere({"ip", "link", "set", veth, "master", bridge, "up"}, &out) != 0)
         return failed("cannot plug " + name_ + " into the bridge", out);
     QByteArray said;
     waitFor(
@@ -223,13 +255,12 @@ std::string Machine::addLink(const QString& bridge, const QString& name, const Q
     static int added = 0;
     const QString outside = QString("w%1-%2").arg(++added).arg(name_).left(15);
     QString out;
-    if (runHere("ip",
-                {"link", "add", outside, "type", "veth", "peer", "name", name, "netns",
+    if (runHere({"ip", "link", "add", outside, "type", "veth", "peer", "name", name, "netns",
                  QString::number(pid_)},
                 &out) != 0)
         return failed("cannot give " + name_ + " its link " + name, out);
     moreLinks_ << outside;
-    if (runHere("ip", {"link", "set", outside, "master", bridge, "up"}, &out) != 0)
+    if (runHere({"ip", "link", "set", outside, "master", bridge, "up"}, &out) != 0)
         return failed("cannot plug " + name + " of " + name_ + " into " + bridge, out);
     if (run({"ip", "addr", "add", address, "dev", name}, &out) != 0 ||
         run({"ip", "link", "set", name, "up"}, &out) != 0)
@@ -262,16 +293,7 @@ int Machine::run(const QStringList& command, QString* output, int deadlineMs) co
     p.setProcessEnvironment(environment());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("nsenter", inside(command.value(0), command.mid(1), "/", true));
-    if (!p.waitForStarted(deadlineMs))
-        return -1;
-    if (!p.waitForFinished(deadlineMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return -1;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return runToEnd(p, output, deadlineMs);
 }
 
 std::string Machine::startBus() {
@@ -342,7 +364,7 @@ TestNetwork::TestNetwork() = default;
 TestNetwork::~TestNetwork() {
     machines_.clear();
     if (bridged_)
-        runHere("ip", {"link", "del", kBridge});
+        removeBridge(kBridge);
 }
 
 std::string TestNetwork::setUp(int count, bool daemons) {
@@ -351,15 +373,9 @@ std::string TestNetwork::setUp(int count, bool daemons) {
                "system bus and Avahi daemon (run the tests as root, as CI does)";
     if (!folder_.isValid())
         return "no temporary folder for the daemons' settings";
-    QString out;
-    // One left by an earlier test of the same run goes first.
-    runHere("ip", {"link", "del", kBridge});
-    if (runHere("ip", {"link", "add", kBridge, "type", "bridge", "mcast_snooping", "0"}, &out) != 0)
-        return failed("cannot make the bridge (is iproute2 installed?)", out);
-    bridged_ = true;
-    if (runHere("ip", {"addr", "add", ownAddress() + "/24", "dev", kBridge}, &out) != 0 ||
-        runHere("ip", {"link", "set", kBridge, "up"}, &out) != 0)
-        return failed("cannot raise the bridge", out);
+    bridged_ = true; // whatever of it is made goes with the network
+    if (std::string problem = makeBridge(kBridge, ownAddress() + "/24"); !problem.empty())
+        return problem;
     const char* names[] = {"alba", "brent", "corra", "dunmore"};
     for (int i = 0; i < count && i < 4; ++i) {
         auto machine =

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ std::string enterPrivateNetwork();
 // Whether `port` on every address can be listened on now.
 bool portFree(int port);
 
+// Runs the event loop until `condition` holds or `deadlineMs` has passed, looking every
+// 200 microseconds (the benchmarks time what it waits for); whether it holds. For the
+// programs without the tests' support library: the benchmarks and the screenshot tool.
+bool waitWithEvents(const std::function<bool()>& condition, int deadlineMs);
+
 } // namespace pellamy::e2e
 
 // Several machines on one network segment, for the tests of tables that find each other.
@@ -34,6 +40,16 @@ bool portFree(int port);
 // ends with it. Needs root (CI runs as root); without it, setUp() says why.
 
 namespace pellamy::e2e {
+
+// Runs a command here (in the test program's network) to its end; its exit code, -1 when
+// it did not run or did not end within `deadlineMs`.
+int runHere(const QStringList& command, QString* output = nullptr, int deadlineMs = 15000);
+// A reason why not: `what`, then what the command said, if anything.
+std::string failed(const QString& what, const QString& output);
+// A bridge here named `name`, up, with `address` (with its prefix length) when given; one
+// of that name left by an earlier run goes first. Empty when done, else why not.
+std::string makeBridge(const QString& name, const QString& address = {});
+void removeBridge(const QString& name);
 
 class Machine {
 public:

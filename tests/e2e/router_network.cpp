@@ -16,25 +16,6 @@ namespace {
 constexpr const char* kHomeBridge = "phome0";
 constexpr const char* kInternetBridge = "pnet0";
 
-int runHere(const QStringList& command, QString* output = nullptr) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(command.value(0), command.mid(1));
-    if (!p.waitForStarted(10000) || !p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return -1;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-std::string failed(const QString& what, const QString& output) {
-    return (what + (output.trimmed().isEmpty() ? QString() : ": " + output.trimmed()))
-        .toStdString();
-}
-
 // What a home router's firewall does: forward what goes out and its answers, and let in
 // only what miniupnpd adds to its chains. The names are the ones given in its settings.
 constexpr const char* kRuleset = R"(table inet pellamy {
@@ -91,7 +72,7 @@ RouterNetwork::~RouterNetwork() {
     internet_.reset();
     if (bridged_)
         for (const char* bridge : {kHomeBridge, kInternetBridge})
-            runHere({"ip", "link", "del", bridge});
+            removeBridge(bridge);
 }
 
 std::string RouterNetwork::setUp() {
@@ -100,16 +81,10 @@ std::string RouterNetwork::setUp() {
                "runs miniupnpd with nftables (run the tests as root, as CI does)";
     if (!folder_.isValid())
         return "no temporary folder for the router's settings";
-    QString out;
-    for (const char* bridge : {kHomeBridge, kInternetBridge}) {
-        runHere({"ip", "link", "del", bridge});
-        if (runHere({"ip", "link", "add", bridge, "type", "bridge", "mcast_snooping", "0"}, &out) !=
-                0 ||
-            runHere({"ip", "link", "set", bridge, "up"}, &out) != 0)
-            return failed(QString("cannot make the bridge ") + bridge + " (is iproute2 installed?)",
-                          out);
-        bridged_ = true;
-    }
+    bridged_ = true; // whatever of them is made goes with the network
+    for (const char* bridge : {kHomeBridge, kInternetBridge})
+        if (std::string problem = makeBridge(bridge); !problem.empty())
+            return problem;
     home_ = std::make_unique<Machine>("home", homeAddress(), folder_.path());
     router_ = std::make_unique<Machine>("router", "192.168.77.1", folder_.path());
     internet_ = std::make_unique<Machine>("internet", "11.22.33.7", folder_.path());
@@ -123,6 +98,7 @@ std::string RouterNetwork::setUp() {
         !problem.empty())
         return problem;
     // The home reaches everything through its router; the internet knows no way home.
+    QString out;
     if (home_->run({"ip", "route", "add", "default", "via", "192.168.77.1"}, &out) != 0)
         return failed("cannot give the home its route", out);
     if (router_->run({"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"}, &out) != 0)

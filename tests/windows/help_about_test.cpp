@@ -6,10 +6,12 @@
 
 #include "client/client_core.h"
 #include "look/message_box.h"
+#include "platform/version.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -153,6 +155,25 @@ TEST_F(AboutTest, ReadsVersionOnePointZeroPointTwoPointThree) {
     EXPECT_EQ(about.findChild<QLabel*>("version")->text() +
                   about.findChild<QLabel*>("label_build")->text(),
               "1.0.2.3");
+}
+
+// The release is written once, for the build; the readme and the manual are written by
+// hand, and name it where they tell of the package and the version.
+TEST(HandWrittenDocuments, NameTheReleaseTheBuildWrites) {
+    const struct {
+        const char* file;
+        QString mention;
+    } cases[] = {
+        {"README.md", QString("pellamy_%1_amd64.deb").arg(platform::kRelease)},
+        {"README.md", QString("shows the version, %1.").arg(platform::kRelease)},
+        {"docs/manual.html", QString("Version %1.").arg(platform::kRelease)},
+    };
+    for (const auto& c : cases) {
+        QFile file(QDir(PELLAMY_SOURCE_DIR).filePath(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(c.mention))
+            << c.file << " does not say " << c.mention.toStdString();
+    }
 }
 
 TEST_F(AboutTest, TheLinkOpensItsAddressWithEachSchemeType) {
