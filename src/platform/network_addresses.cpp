@@ -40,8 +40,8 @@ std::vector<std::string> networkAddresses() {
     // the interfaces' order, and each interface's addresses follow in the order given.
     std::vector<std::string> interfaces;
     for (const ifaddrs* entry = all; entry; entry = entry->ifa_next) {
-        if (entry->ifa_name && std::find(interfaces.begin(), interfaces.end(), entry->ifa_name) ==
-                                   interfaces.end())
+        if (entry->ifa_name &&
+            std::find(interfaces.begin(), interfaces.end(), entry->ifa_name) == interfaces.end())
             interfaces.emplace_back(entry->ifa_name);
     }
     std::vector<std::string> found;

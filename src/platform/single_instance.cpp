@@ -8,10 +8,10 @@
 #include <QWidget>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -140,7 +140,8 @@ class RequestReader : public QObject {
 public:
     RequestReader(int fd, int timeoutMs, std::function<void(const QByteArray&)> handle,
                   QObject* parent)
-        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read), handle_(std::move(handle)) {
+        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read),
+          handle_(std::move(handle)) {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
         // A start asks at once; a connection that does not is not waited for.
         QTimer::singleShot(timeoutMs, this, [this] { finish(); });
