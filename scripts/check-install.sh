@@ -23,6 +23,16 @@ usr=$dest/usr
     -x $usr/games/orbecklobby ]] ||
     fail "the programs are not in $usr/games"
 
+# The sound output, a module the game opens at its first sound: where the game looks for
+# it, and with every library it needs found.
+sought=$(strings "$usr/games/pellamy" | grep -m 1 '/libpellamy-sound\.so$' || true)
+[[ -n $sought && -f $usr/games/$sought ]] ||
+    fail "the sound module is not where the game looks for it ($usr/games/$sought)"
+sound_module=$(realpath "$usr/games/$sought")
+! ldd "$sound_module" | grep -q 'not found' || fail "$sound_module: $(ldd "$sound_module")"
+! ldd "$usr/games/pellamy" | grep -q 'libQt6Multimedia' ||
+    fail "the installed game links Qt Multimedia itself"
+
 desktop-file-validate "$usr/share/applications/$app_id.desktop"
 desktop-file-validate "$usr/share/applications/org.pellamy.OrbeckLobby.desktop"
 # The lobby starts without a display for its usage, and sits beside the game, where
@@ -93,9 +103,12 @@ for path in ./usr/games/pellamy ./usr/games/pellamy-host ./usr/games/pellamy-tal
     "./usr/share/icons/hicolor/48x48/apps/$app_id.png" \
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" ./usr/share/man/man6/pellamy.6 \
     ./usr/share/man/man6/pellamy-host.6 ./usr/share/man/man6/pellamy-tally.6 \
-    ./usr/lib/systemd/system/pellamy-host.service ./usr/share/doc/pellamy/LICENSE; do
+    ./usr/lib/systemd/system/pellamy-host.service ./usr/share/doc/pellamy/LICENSE \
+    ".${sound_module#"$dest"}"; do
     grep -q " $path\$" <<<"$contents" || fail "$deb lacks $path"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "$deb names no Qt dependency"
 dpkg-deb -f "$deb" Depends | grep -q libavahi-client3 || fail "$deb names no Avahi dependency"
+dpkg-deb -f "$deb" Depends | grep -q libqt6multimedia6 ||
+    fail "$deb names no Qt Multimedia dependency for its sound module"
 echo "check-install: the installed game and $(basename "$deb") are complete"

@@ -30,8 +30,11 @@ QImage loadResource(const QString& path) {
     return QImage(path);
 }
 
-// The stored picture, or the drawn stand-in of the same size. Each is made once.
-QImage picture(const QString& path, QSize size, const Drawer& draw) {
+enum class Keep { Yes, No };
+
+// The stored picture, or the drawn stand-in of the same size. Each is made once, unless it
+// is not to be kept.
+QImage picture(const QString& path, QSize size, const Drawer& draw, Keep keep = Keep::Yes) {
     static QHash<QString, QImage> cache;
     auto found = cache.constFind(path);
     if (found != cache.constEnd())
@@ -48,7 +51,8 @@ QImage picture(const QString& path, QSize size, const Drawer& draw) {
         painter.setRenderHint(QPainter::Antialiasing);
         draw(painter, size);
     }
-    cache.insert(path, image);
+    if (keep == Keep::Yes)
+        cache.insert(path, image);
     return image;
 }
 
@@ -90,9 +94,14 @@ void button(QPainter& p, QSize s, const QString& text) {
 } // namespace
 
 QImage board() {
-    return picture(":/images/board_background.jpg", {702, 502}, [](QPainter& p, QSize s) {
-        felt(p, s, QColor(0x1f, 0x6b, 0x3a), QColor(0x0b, 0x33, 0x1a));
-    });
+    // Not kept: the panel keeps the board dressed for its size, and the picture is needed
+    // again only when that size changes (1 MB decoded, a few milliseconds to decode).
+    return picture(
+        ":/images/board_background.jpg", {702, 502},
+        [](QPainter& p, QSize s) {
+            felt(p, s, QColor(0x1f, 0x6b, 0x3a), QColor(0x0b, 0x33, 0x1a));
+        },
+        Keep::No);
 }
 
 QImage boardAt(QSize size, int pictureLeft) {
@@ -141,12 +150,16 @@ QImage boardAt(QSize size, int pictureLeft) {
 }
 
 QImage tilesBoard() {
-    return picture(":/images/tiles_board.jpg", {503, 120}, [](QPainter& p, QSize s) {
-        woodFrame(p, QRectF(QPoint(), s), 6);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x20, 0x12, 0x06, 150));
-        p.drawRect(QRectF(6, 4, s.width() - 12, 90));
-    });
+    // Not kept: the one label showing it keeps it, converted for the screen.
+    return picture(
+        ":/images/tiles_board.jpg", {503, 120},
+        [](QPainter& p, QSize s) {
+            woodFrame(p, QRectF(QPoint(), s), 6);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x20, 0x12, 0x06, 150));
+            p.drawRect(QRectF(6, 4, s.width() - 12, 90));
+        },
+        Keep::No);
 }
 
 QImage dicePanel() {

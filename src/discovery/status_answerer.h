@@ -11,8 +11,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-class QUdpSocket;
+class QSocketNotifier;
 
 namespace pellamy::discovery {
 
@@ -23,6 +24,7 @@ public:
     inline static constexpr int kAnswerBurst = 20;
 
     StatusAnswerer(const QString& name, QObject* parent = nullptr);
+    ~StatusAnswerer() override;
 
     // Binds the port (every address); false, with the reason in problem(), when it cannot.
     bool listen(std::uint16_t port);
@@ -35,8 +37,11 @@ public:
 
 private:
     void readPending();
+    void close();
 
-    QUdpSocket* socket_;
+    // A plain non-blocking UDP socket, so the game needs no network module for it.
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
     std::string name_;
     TableStatus status_;
     AnswerAllowance allowance_{kAnswersPerSecond, kAnswerBurst};

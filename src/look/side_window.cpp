@@ -16,9 +16,11 @@ namespace pellamy::look {
 
 namespace {
 
-const QImage& storedPlanks() {
-    static const QImage planks = platform::loadJpeg(":/images/side_wood.jpg");
-    return planks;
+// Decoded each time a window needs its background, not kept: the picture is 1.4 MB
+// decoded, a window's cut of it a third of that, and it is needed only when a window is
+// shown or changes its size.
+QImage storedPlanks() {
+    return platform::loadJpeg(":/images/side_wood.jpg");
 }
 
 // A panel of parchment with a thin walnut rim and a soft shadow on the wood below it.
@@ -59,7 +61,7 @@ QImage sideWindowBackground(QSize size) {
         return {};
     QImage out(size, QImage::Format_RGB32);
     QPainter p(&out);
-    const QImage& planks = storedPlanks();
+    const QImage planks = storedPlanks();
     if (planks.isNull()) {
         QLinearGradient wood(0, 0, 0, size.height());
         wood.setColorAt(0, QColor(0x5e, 0x3a, 0x20));
@@ -154,21 +156,18 @@ void SideWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
 }
 
+void SideWindow::hideEvent(QHideEvent* event) {
+    // A hidden window keeps no background; it is cut again when the window is shown.
+    background_ = {};
+    QDialog::hideEvent(event);
+}
+
 void SideWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    // A window within the picture's size shows the middle of the one decoded picture, as
-    // sideWindowBackground() cuts it, without a copy of its own; only a larger window
-    // keeps the planks scaled to its size.
-    const QImage& planks = storedPlanks();
-    if (!planks.isNull() && planks.width() >= width() && planks.height() >= height()) {
-        background_ = {};
-        const QPoint middle((planks.width() - width()) / 2, (planks.height() - height()) / 2);
-        painter.drawImage(event->rect(), planks, event->rect().translated(middle));
-        return;
-    }
+    // The window's own cut of the planks, made when it is first painted at its size.
     if (background_.size() != size())
         background_ = sideWindowBackground(size());
-    painter.drawImage(0, 0, background_);
+    painter.drawImage(event->rect(), background_, event->rect());
 }
 
 } // namespace pellamy::look

@@ -1,9 +1,9 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,10 +11,82 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pellamy::platform {
+
+// A listening local stream socket at a path; it hands each connection it accepts, a
+// non-blocking descriptor, to `accepted`, and removes its socket file when it closes.
+// Plain POSIX sockets and a notifier, so the game needs no network module for it.
+class LocalListener {
+public:
+    ~LocalListener() { close(); }
+
+    // False with the reason in error() (an errno number) when it cannot listen.
+    bool listen(const QString& path) {
+        close();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (native.isEmpty() || native.size() >= qsizetype(sizeof address.sun_path)) {
+            error_ = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error_ = errno;
+            return false;
+        }
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 50) != 0) {
+            error_ = errno;
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        path_ = native;
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         [this] { acceptAll(); });
+        return true;
+    }
+
+    void close() {
+        if (fd_ < 0)
+            return;
+        notifier_.reset();
+        ::close(fd_);
+        ::unlink(path_.constData());
+        fd_ = -1;
+    }
+
+    int error() const { return error_; }
+    std::function<void(int fd)> accepted;
+
+private:
+    void acceptAll() {
+        for (;;) {
+            const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return; // drained (EAGAIN), or a connection that died before it was taken
+            if (accepted)
+                accepted(fd);
+            else
+                ::close(fd);
+        }
+    }
+
+    int fd_ = -1;
+    int error_ = 0;
+    QByteArray path_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 namespace {
 
@@ -22,25 +94,101 @@ constexpr int kAnswerMs = 2000;
 constexpr char kActivate[] = "activate";
 constexpr char kOpen[] = "open ";
 
+// A blocking connection to the socket at `path`, waiting at most `ms` for a listener whose
+// queue is full; -1 when nothing listens there.
+int connectTo(const QString& path, int ms) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 enum class Claim { Claimed, Held, Failed };
 
 // Listens on the path, taking it over when the socket file is left from a run that died.
-Claim claim(QLocalServer& server, const QString& path) {
+Claim claim(LocalListener& server, const QString& path) {
     if (path.isEmpty())
         return Claim::Failed;
     if (server.listen(path))
         return Claim::Claimed;
-    if (server.serverError() != QAbstractSocket::AddressInUseError)
+    if (server.error() != EADDRINUSE)
         return Claim::Failed;
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(kAnswerMs)) {
-        probe.disconnectFromServer();
+    if (const int probe = connectTo(path, kAnswerMs); probe >= 0) {
+        ::close(probe);
         return Claim::Held; // a live instance holds it
     }
-    QLocalServer::removeServer(path);
+    ::unlink(QFile::encodeName(path).constData());
     return server.listen(path) ? Claim::Claimed : Claim::Failed;
 }
+
+// One connection to the guard, read until its request line is whole. It closes itself
+// (and is deleted) when the line is in, when the peer goes, when the line grows past
+// the limit or when the time for it is up.
+class RequestReader : public QObject {
+public:
+    RequestReader(int fd, int timeoutMs, std::function<void(const QByteArray&)> handle,
+                  QObject* parent)
+        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read),
+          handle_(std::move(handle)) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readSome(); });
+        // A start asks at once; a connection that does not is not waited for.
+        QTimer::singleShot(timeoutMs, this, [this] { finish(); });
+    }
+    ~RequestReader() override {
+        if (fd_ >= 0) {
+            notifier_.setEnabled(false);
+            ::close(fd_);
+        }
+    }
+
+private:
+    void readSome() {
+        char chunk[SingleInstance::kRequestBytes];
+        const qsizetype room = SingleInstance::kRequestBytes - line_.size();
+        const ssize_t got = ::read(fd_, chunk, std::size_t(room));
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (got <= 0) {
+            finish(); // gone, with no whole request
+            return;
+        }
+        line_.append(chunk, got);
+        // The request is one line; whatever comes after it, or a line too long, is dropped.
+        if (const qsizetype end = line_.indexOf('\n'); end >= 0) {
+            const QByteArray request = line_.left(end).trimmed();
+            finish();
+            handle_(request);
+        } else if (line_.size() >= SingleInstance::kRequestBytes) {
+            finish();
+        }
+    }
+
+    void finish() {
+        if (fd_ < 0)
+            return;
+        notifier_.setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+        deleteLater();
+    }
+
+    int fd_;
+    QSocketNotifier notifier_;
+    std::function<void(const QByteArray&)> handle_;
+    QByteArray line_;
+};
 
 bool isOwnPrivateFolder(const struct stat& info) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
@@ -146,9 +294,8 @@ bool SingleInstance::signalRunningInstance(const QString& name, const QByteArray
     const QString path = socketPath(name);
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kAnswerMs))
+    const int socket = connectTo(path, kAnswerMs);
+    if (socket < 0)
         return false;
     QByteArray request = kActivate;
     if (!link.isEmpty()) {
@@ -159,16 +306,24 @@ bool SingleInstance::signalRunningInstance(const QString& name, const QByteArray
                 c = ' ';
         request = kOpen + line;
     }
-    socket.write(request + '\n');
-    socket.waitForBytesWritten(kAnswerMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kAnswerMs);
+    request += '\n';
+    // The line fits the socket's buffer; the send waits no longer than the connect did.
+    for (qsizetype sent = 0; sent < request.size();) {
+        const ssize_t n = ::send(socket, request.constData() + sent,
+                                 std::size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    ::close(socket);
     return true;
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent, int requestTimeoutMs)
-    : QObject(parent), server_(new QLocalServer(this)), requestTimeoutMs_(requestTimeoutMs) {
+    : QObject(parent), server_(std::make_unique<LocalListener>()),
+      requestTimeoutMs_(requestTimeoutMs) {
     const QString path = socketPath(name, &problem_);
     switch (claim(*server_, path)) {
     case Claim::Claimed:
@@ -180,41 +335,25 @@ SingleInstance::SingleInstance(QString name, QObject* parent, int requestTimeout
     case Claim::Failed:
         state_ = State::Unavailable;
         if (problem_.isEmpty())
-            problem_ = path + ": " + server_->errorString();
+            problem_ = path + ": " + QString::fromLocal8Bit(std::strerror(server_->error()));
         break;
     }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    server_->accepted = [this](int fd) { onConnection(fd); };
 }
 
 SingleInstance::~SingleInstance() {
     server_->close();
 }
 
-void SingleInstance::onConnection() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (connections_ >= kMaxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++connections_;
-        connect(socket, &QObject::destroyed, this, [this] { --connections_; });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A start asks at once; a connection that does not is not waited for.
-        QTimer::singleShot(requestTimeoutMs_, socket, [socket] { socket->abort(); });
-        // The request is one line; whatever comes after it, or a line too long, is dropped.
-        socket->setReadBufferSize(kRequestBytes);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() >= kRequestBytes)
-                    socket->abort();
-                return;
-            }
-            const QByteArray line = socket->readLine(kRequestBytes).trimmed();
-            socket->disconnectFromServer();
-            handleRequest(line);
-        });
+void SingleInstance::onConnection(int fd) {
+    if (connections_ >= kMaxConnections) {
+        ::close(fd);
+        return;
     }
+    ++connections_;
+    auto* reader = new RequestReader(
+        fd, requestTimeoutMs_, [this](const QByteArray& line) { handleRequest(line); }, this);
+    connect(reader, &QObject::destroyed, this, [this] { --connections_; });
 }
 
 void SingleInstance::handleRequest(const QByteArray& line) {
@@ -236,23 +375,18 @@ bool SingleInstance::markerPresent(const QString& name) {
     const QString path = socketPath(name);
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    bool present = socket.waitForConnected(kAnswerMs);
-    socket.abort();
-    return present;
+    const int socket = connectTo(path, kAnswerMs);
+    if (socket < 0)
+        return false;
+    ::close(socket);
+    return true;
 }
 
 NamedMarker::NamedMarker(QString name, QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this)) {
+    : QObject(parent), server_(std::make_unique<LocalListener>()) {
     claim(*server_, SingleInstance::socketPath(name));
     // Connections only test for the marker; they are closed at once.
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            s->disconnectFromServer();
-            s->deleteLater();
-        }
-    });
+    server_->accepted = [](int fd) { ::close(fd); };
 }
 
 NamedMarker::~NamedMarker() {

@@ -20,9 +20,11 @@
 #include <QString>
 #include <QWidget>
 
-class QLocalServer;
+#include <memory>
 
 namespace pellamy::platform {
+
+class LocalListener;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -74,12 +76,12 @@ signals:
     void linkReceived(const QString& link);
 
 private:
-    void onConnection();
+    void onConnection(int fd);
     void handleRequest(const QByteArray& line);
 
     enum class State { Claimed, HeldElsewhere, Unavailable };
 
-    QLocalServer* server_;
+    std::unique_ptr<LocalListener> server_;
     QPointer<QWidget> window_;
     int requestTimeoutMs_;
     int connections_ = 0;
@@ -95,7 +97,7 @@ public:
     ~NamedMarker() override;
 
 private:
-    QLocalServer* server_;
+    std::unique_ptr<LocalListener> server_;
 };
 
 } // namespace pellamy::platform

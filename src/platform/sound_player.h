@@ -6,24 +6,36 @@
 // The gate is the "Play Sounds" option: it holds back the game sounds, while a request
 // made with Gate::Bypass (the chatter sounds) plays regardless. Without an audio device
 // the player goes through the same motions silently; it never blocks or fails.
-// The audio system is first asked for at the first sound, and each recording is decoded
-// when it is first played and kept for the next time.
+// The audio output lives in a module of its own (sound_output.h), opened at the first
+// sound; each recording is decoded when it is first played and kept for the next time. A
+// module that cannot be opened is named once on the standard error, and the player goes
+// on silently, as without an audio device.
 
-#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
-class QSoundEffect;
+#include <memory>
 
 namespace pellamy::platform {
+
+class SoundOutput;
+
+// Where the program looks for the sound module: $PELLAMY_SOUND_MODULE when set, else the
+// installed place relative to the program's folder, else the program's own folder (a
+// build tree).
+QStringList soundModuleCandidates();
+// The module's file name.
+inline constexpr char kSoundModuleFile[] = "libpellamy-sound.so";
 
 class SoundPlayer : public QObject {
     Q_OBJECT
 public:
     enum class Gate { Honour, Bypass };
 
-    explicit SoundPlayer(QObject* parent = nullptr);
+    // `modulePath` names the sound module; empty looks for it (soundModuleCandidates()).
+    explicit SoundPlayer(QObject* parent = nullptr, QString modulePath = {});
     ~SoundPlayer() override;
 
     // The recording played for a name: ":/sounds/<name in lower case>.wav" when stored,
@@ -43,18 +55,24 @@ public:
     // The sound started last, until it ends, is stopped or is cut off; empty when quiet.
     QUrl current() const;
 
+    // Whether the sound module has been opened (at the first sound), and why it could not
+    // be when it could not.
+    bool outputOpened() const { return output_ != nullptr; }
+    QString outputProblem() const { return problem_; }
+
 signals:
     void started(const QUrl& source);
     void cutOff(const QUrl& source);
 
 private:
-    QSoundEffect* effectFor(const QUrl& source);
-    void finished(QSoundEffect* effect);
-    static bool haveAudioOutput();
+    // The module's output, opened on the first call; null when it cannot be.
+    SoundOutput* output();
 
-    QHash<QUrl, QSoundEffect*> effects_;
+    QString modulePath_;
+    std::unique_ptr<SoundOutput> output_;
+    bool outputTried_ = false;
+    QString problem_;
     QUrl current_;
-    QSoundEffect* playing_ = nullptr; // null without an audio output
     bool enabled_ = true;
 };
 

@@ -1,3 +1,4 @@
+#include "platform/network_addresses.h"
 #include "platform/profile_file.h"
 #include "platform/single_instance.h"
 #include "support/event_wait.h"
@@ -5,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -413,4 +416,29 @@ TEST(SingleInstance, TheFolderUnderTheTempFolderIsMadeSetRightOrRefused) {
         SingleInstance guard("kcebro");
         EXPECT_TRUE(guard.claimed()) << guard.problem().toStdString();
     }
+}
+
+// The machine's addresses are read from the system directly; Qt's list of the same
+// interfaces is the witness: the same addresses, in the same order.
+TEST(NetworkAddresses, AreTheAddressesQtListsForThisMachine) {
+    std::vector<std::string> expected;
+    for (const QNetworkInterface& face : QNetworkInterface::allInterfaces()) {
+        const auto flags = face.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : face.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            const bool v6 = ip.protocol() == QAbstractSocket::IPv6Protocol && ip.isGlobal() &&
+                            !ip.isLinkLocal() && !ip.isMulticast();
+            if (ip.isLoopback() || (ip.protocol() != QAbstractSocket::IPv4Protocol && !v6))
+                continue;
+            const std::string text = ip.toString().toStdString();
+            if (std::find(expected.begin(), expected.end(), text) == expected.end())
+                expected.push_back(text);
+        }
+    }
+    ASSERT_FALSE(expected.empty()) << "this machine has no address beyond its loopback to compare";
+    EXPECT_EQ(pellamy::platform::networkAddresses(), expected);
 }

@@ -7,6 +7,10 @@ int main(int argc, char** argv) {
     // the real network): the tests have no system bus. Tests of the announcements run
     // their own daemons in namespaces (tests/e2e).
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/pellamy-tests/system_bus_socket");
+    // The sound module of this build, which a test program (outside the folder of the
+    // programs) would not find by itself; a test that wants another names it.
+    if (qEnvironmentVariableIsEmpty("PELLAMY_SOUND_MODULE"))
+        qputenv("PELLAMY_SOUND_MODULE", PELLAMY_TEST_SOUND_MODULE);
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
