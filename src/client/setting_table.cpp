@@ -15,21 +15,22 @@ std::string roffValue(std::string_view text) {
     return out;
 }
 
-std::string fallbackText(const SettingSpec& spec) {
-    return spec.fallback.empty() ? "empty" : roffValue(spec.fallback);
+std::string fallbackText(const SettingEntry& entry) {
+    return entry.fallback.empty() ? "empty" : roffValue(entry.fallback);
 }
 
 // What values the entry takes and which it has by default, without a capital or a stop.
-std::string values(const SettingSpec& spec) {
-    switch (spec.type) {
+std::string values(const SettingEntry& entry) {
+    switch (entry.type) {
     case SettingType::Number:
-        return "from " + roffValue(std::to_string(spec.lowest)) + " to " +
-               roffValue(std::to_string(spec.highest)) + ", " + fallbackText(spec) + " by default";
+        return "from " + roffValue(std::to_string(entry.lowest)) + " to " +
+               roffValue(std::to_string(entry.highest)) + ", " + fallbackText(entry) +
+               " by default";
     case SettingType::Flag:
-        return "true or false, " + fallbackText(spec) + " by default";
+        return "true or false, " + fallbackText(entry) + " by default";
     case SettingType::Colour:
     case SettingType::Text:
-        return spec.fallback.empty() ? "empty by default" : "by default " + fallbackText(spec);
+        return entry.fallback.empty() ? "empty by default" : "by default " + fallbackText(entry);
     }
     return {};
 }
@@ -40,8 +41,8 @@ std::string bold(std::string_view key) {
 
 } // namespace
 
-std::string numberedKey(const SettingSpec& spec, int n) {
-    return std::string(spec.key) + std::to_string(n);
+std::string numberedKey(const SettingEntry& entry, int n) {
+    return std::string(entry.key) + std::to_string(n);
 }
 
 std::string settingsManual() {
@@ -51,7 +52,7 @@ std::string settingsManual() {
         std::size_t end = first + 1;
         while (end < size && kSettingTable[end].manual.empty())
             ++end;
-        const SettingSpec& lead = kSettingTable[first];
+        const SettingEntry& lead = kSettingTable[first];
         out += ".TP\n";
         if (end - first == 1 && lead.count > 0) {
             out +=

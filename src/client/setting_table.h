@@ -22,7 +22,7 @@ enum class SettingType {
     Text,   // any text on one line
 };
 
-struct SettingSpec {
+struct SettingEntry {
     std::string_view key;
     SettingType type;
     // What a missing entry stands for (for a number, also an unreadable one).
@@ -40,7 +40,7 @@ struct SettingSpec {
 // Far beyond any screen, far below any overflow.
 inline constexpr int kMostPixels = 1 << 16;
 
-inline constexpr SettingSpec kSettingTable[] = {
+inline constexpr SettingEntry kSettingTable[] = {
     {"Top", SettingType::Number, "3", -kMostPixels, kMostPixels, 0,
      "The main window's place and size, in pixels. A window that would lie off the screen "
      "is brought back onto it."},
@@ -81,18 +81,18 @@ inline constexpr SettingSpec kSettingTable[] = {
 };
 
 // The entry of that key; a key the table does not hold does not compile.
-consteval const SettingSpec& setting(std::string_view key) {
-    for (const SettingSpec& spec : kSettingTable)
-        if (spec.key == key)
-            return spec;
+consteval const SettingEntry& setting(std::string_view key) {
+    for (const SettingEntry& entry : kSettingTable)
+        if (entry.key == key)
+            return entry;
     throw "no such setting";
 }
 
 // A number's default as a number.
-constexpr int fallbackNumber(const SettingSpec& spec) {
+constexpr int fallbackNumber(const SettingEntry& entry) {
     int value = 0;
     bool negative = false;
-    for (char c : spec.fallback) {
+    for (char c : entry.fallback) {
         if (c == '-')
             negative = true;
         else
@@ -105,7 +105,7 @@ consteval int fallbackNumber(std::string_view key) {
 }
 
 // The key of the n-th entry (from 1) of a numbered run.
-std::string numberedKey(const SettingSpec& spec, int n);
+std::string numberedKey(const SettingEntry& entry, int n);
 
 // The manual page's list of settings, in roff: a tagged paragraph for each entry (and the
 // entries told with it), its values, its default and bounds.

@@ -49,22 +49,23 @@ bool checkedUnlessFalse(const std::string& value) {
     return value != "false";
 }
 
-std::string readSetting(const platform::ProfileStore& store, const SettingSpec& spec) {
-    return store.readString(kSettingsSection, spec.key, spec.fallback);
+std::string readSetting(const platform::ProfileStore& store, const SettingEntry& entry) {
+    return store.readString(kSettingsSection, entry.key, entry.fallback);
 }
 
-void writeSetting(platform::ProfileStore& store, const SettingSpec& spec, std::string_view value) {
-    store.write(kSettingsSection, spec.key, value);
+void writeSetting(platform::ProfileStore& store, const SettingEntry& entry,
+                  std::string_view value) {
+    store.write(kSettingsSection, entry.key, value);
 }
 
 const SettingsValues& Settings::load(const platform::ProfileStore& store) {
-    auto get = [&](const SettingSpec& spec) { return readSetting(store, spec); };
-    auto number = [&](const SettingSpec& spec) {
-        return boundedNumber(get(spec), fallbackNumber(spec), spec.lowest, spec.highest);
+    auto get = [&](const SettingEntry& entry) { return readSetting(store, entry); };
+    auto number = [&](const SettingEntry& entry) {
+        return boundedNumber(get(entry), fallbackNumber(entry), entry.lowest, entry.highest);
     };
-    auto colour = [&](const SettingSpec& spec) {
-        return chat::textToColour(get(spec)).value_or(
-            chat::textToColour(spec.fallback).value_or(chat::kBlack));
+    auto colour = [&](const SettingEntry& entry) {
+        return chat::textToColour(get(entry))
+            .value_or(chat::textToColour(entry.fallback).value_or(chat::kBlack));
     };
     SettingsValues& v = values_;
     v.bounds.top = number(setting("Top"));
@@ -75,7 +76,7 @@ const SettingsValues& Settings::load(const platform::ProfileStore& store) {
     v.textcolor = colour(setting("Textcolor"));
     v.actioncolor = colour(setting("Actioncolor"));
     // A phrase goes out in a message of its own; no longer than the host relays.
-    const SettingSpec& phrase = setting("Phrase");
+    const SettingEntry& phrase = setting("Phrase");
     for (std::size_t i = 0; i < v.phrases.size(); ++i)
         v.phrases[i] = std::string(net::cutUtf8(
             store.readString(kSettingsSection, numberedKey(phrase, static_cast<int>(i) + 1),
@@ -95,8 +96,8 @@ const SettingsValues& Settings::load(const platform::ProfileStore& store) {
 
 void Settings::save(platform::ProfileStore& store) const {
     auto wanted = [&](SettingKey key) { return loaded_ || changed_.count(key) > 0; };
-    auto put = [&](const SettingSpec& spec, const std::string& value) {
-        writeSetting(store, spec, value);
+    auto put = [&](const SettingEntry& entry, const std::string& value) {
+        writeSetting(store, entry, value);
     };
     auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
     const SettingsValues& v = values_;

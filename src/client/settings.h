@@ -86,8 +86,8 @@ private:
 };
 
 // The entry in section [Pellamy] as written, or its default when it is missing.
-std::string readSetting(const platform::ProfileStore& store, const SettingSpec& spec);
-void writeSetting(platform::ProfileStore& store, const SettingSpec& spec, std::string_view value);
+std::string readSetting(const platform::ProfileStore& store, const SettingEntry& entry);
+void writeSetting(platform::ProfileStore& store, const SettingEntry& entry, std::string_view value);
 
 // The phrase editor's save: Phrase1 to Phrase10 in order, in section "pellamy" (the same
 // section, whatever the letter case the file gives it).
