@@ -155,6 +155,22 @@ long long contextSwitches(const QString& pid) {
     return total;
 }
 
+// The wake-ups a second of the process, past the announcement's repeats, over a quiet
+// spell.
+void countIdleWakeups(benchmark::State& state, const QString& pid) {
+    constexpr int kQuietSeconds = 10;
+    double perSecond = 0;
+    for (auto _ : state) {
+        QThread::sleep(3);
+        const long long before = contextSwitches(pid);
+        QThread::sleep(kQuietSeconds);
+        const long long after = contextSwitches(pid);
+        perSecond = static_cast<double>(after - before) / kQuietSeconds;
+        state.SetIterationTime(kQuietSeconds);
+    }
+    state.counters["wakeups_per_s"] = perSecond;
+}
+
 void LobbyIdleWakeups(benchmark::State& state) {
     Setup& s = setup();
     if (!s.problem.empty()) {
@@ -168,19 +184,7 @@ void LobbyIdleWakeups(benchmark::State& state) {
         state.SkipWithError("the table was not listed");
         return;
     }
-    const QString pid = s.lobbyPid();
-    constexpr int kQuietSeconds = 10;
-    double perSecond = 0;
-    for (auto _ : state) {
-        // Past the announcement's repeats, then a quiet spell.
-        QThread::sleep(3);
-        const long long before = contextSwitches(pid);
-        QThread::sleep(kQuietSeconds);
-        const long long after = contextSwitches(pid);
-        perSecond = static_cast<double>(after - before) / kQuietSeconds;
-        state.SetIterationTime(kQuietSeconds);
-    }
-    state.counters["wakeups_per_s"] = perSecond;
+    countIdleWakeups(state, s.lobbyPid());
     host.terminate();
     host.waitForFinished(5000);
 }
@@ -199,18 +203,7 @@ void AnnouncedTableIdleWakeups(benchmark::State& state) {
         state.SkipWithError("the table was not listed");
         return;
     }
-    const QString pid = QString::number(host.processId());
-    constexpr int kQuietSeconds = 10;
-    double perSecond = 0;
-    for (auto _ : state) {
-        QThread::sleep(3);
-        const long long before = contextSwitches(pid);
-        QThread::sleep(kQuietSeconds);
-        const long long after = contextSwitches(pid);
-        perSecond = static_cast<double>(after - before) / kQuietSeconds;
-        state.SetIterationTime(kQuietSeconds);
-    }
-    state.counters["wakeups_per_s"] = perSecond;
+    countIdleWakeups(state, QString::number(host.processId()));
     host.terminate();
     host.waitForFinished(5000);
 }

@@ -23,14 +23,7 @@ AddTableDialog::AddTableDialog(QWidget* parent) : look::SideWindow(parent) {
     field_->setObjectName("edit_address");
     field_->setMaxLength(static_cast<int>(client::kAddressTextBytes));
     field_->setPlaceholderText("gamebox.example.org or pellamy://203.0.113.7");
-    problem_ = new QLabel(form);
-    problem_->setObjectName("label_problem");
-    problem_->setTextFormat(Qt::PlainText);
-    problem_->setWordWrap(true);
-    QPalette warn = problem_->palette();
-    warn.setColor(QPalette::WindowText, QColor(0x9a, 0x1c, 0x10));
-    problem_->setPalette(warn);
-    problem_->hide();
+    problem_ = look::SideWindow::problemLabel(form);
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(14, 12, 14, 12);
     formColumn->addWidget(lead);

@@ -262,7 +262,7 @@ void TLobby::showProblem() {
     // Nothing to report: how the list is used.
     const QString shown = text.isEmpty() ? QString(kHowToText) : text;
     QPalette ink = status_->palette();
-    ink.setColor(QPalette::WindowText, problem ? QColor(0x9a, 0x1c, 0x10) : look::kDarkText);
+    ink.setColor(QPalette::WindowText, problem ? look::kProblemText : look::kDarkText);
     status_->setPalette(ink);
     status_->setText(shown);
     if (text != loggedStatus_) {

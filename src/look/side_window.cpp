@@ -135,6 +135,18 @@ QLabel* SideWindow::caption(const QString& text, QWidget* parent, int pixels) {
     return label;
 }
 
+QLabel* SideWindow::problemLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName("label_problem");
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette warn = label->palette();
+    warn.setColor(QPalette::WindowText, kProblemText);
+    label->setPalette(warn);
+    label->hide();
+    return label;
+}
+
 bool SideWindow::event(QEvent* event) {
     // Styles draw a field's arrows in the window's text colour, which is light here and
     // would vanish on the brass: fields are dark-on-light wherever they stand.

@@ -27,6 +27,8 @@ inline const QColor kDarkText{0x2e, 0x1c, 0x10};
 inline const QColor kParchment{0xf6, 0xea, 0xcc};
 inline const QColor kField{0xfd, 0xf8, 0xea};
 inline const QColor kRim{0x5a, 0x34, 0x18};
+// A problem told on parchment ("No table was found at that address").
+inline const QColor kProblemText{0x9a, 0x1c, 0x10};
 
 // The planks behind a side window of `size`: the middle of the stored picture, scaled up
 // only for a window larger than it (a drawn stand-in when the picture is missing).
@@ -45,6 +47,9 @@ public:
     static QFrame* panel(QWidget* parent, const QString& objectName);
     // A bold caption of `pixels` height; its colour follows where it is put.
     static QLabel* caption(const QString& text, QWidget* parent, int pixels);
+    // A hidden line for a problem, in plain wrapped text of the problem colour; shown
+    // when there is one to tell.
+    static QLabel* problemLabel(QWidget* parent);
 
 protected:
     bool event(QEvent* event) override;

@@ -87,12 +87,7 @@ Tconnect::Tconnect(QWidget* parent) : look::SideWindow(parent, Qt::Tool) {
                 joinClick();
             });
     showTables();
-    problem_ = plainLabel({}, form);
-    problem_->setObjectName("label_problem");
-    QPalette warn = problem_->palette();
-    warn.setColor(QPalette::WindowText, QColor(0x9a, 0x1c, 0x10));
-    problem_->setPalette(warn);
-    problem_->hide();
+    problem_ = look::SideWindow::problemLabel(form);
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(14, 12, 14, 12);
     formColumn->addLayout(fields);
